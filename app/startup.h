@@ -1,0 +1,37 @@
+// Start-up: read the root path, scan that directory tree once into the global `tree`
+// and weigh every node in bytes. Callable without any window, by the program, the scan
+// tool, the tests and the benchmarks alike.
+#pragma once
+
+#include <string>
+
+#include "Tree.h"
+
+// The one tree of the program: null until start-up, then valid until the program ends.
+extern Tree* tree;
+
+// Size of the entry named by `path`, never following a final link. Returns 0 and writes
+// the size; 1 when the attributes cannot be read (nothing written); 2 when the size is
+// 4 GiB or more (the exact size is still written).
+int FileSize(const char* path, unsigned long long* size);
+
+// Adds to `node` one child per entry of the directory `path` but "." and "..", weighs
+// each, and scans every child directory the same way, depth-first. Links are leaves.
+// An empty `path` lists the working directory, its entries named by their bare names.
+void PopulateNode(Tree::SNode* node, const char* path);
+
+// Sets the weight of `node` and of every node below it that has children to the sum of
+// its children's weights, and returns the weight of `node`.
+double treepoids(Tree::SNode* node);
+
+// The first line of `file`, without its line feed and without a CR that ends it; empty
+// when the file cannot be read.
+std::string ReadRootPath(const char* file);
+
+// Builds and weighs the tree of `rootPath` and stores it in `tree`. The root is named by
+// the whole path; when it yields no child it weighs its own size, or 0.
+void ScanRoot(const char* rootPath);
+
+// The whole start-up: the root path from "chemin.txt" in the working directory, then
+// ScanRoot.
+void StartUp();

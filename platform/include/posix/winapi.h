@@ -1,0 +1,5 @@
+// What disktree needs of the Win32 API, provided on POSIX systems by this layer.
+#pragma once
+
+#include "winbase_posix.h"
+#include "paths_posix.h"

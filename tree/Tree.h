@@ -1,0 +1,55 @@
+// The in-memory tree: a Tree owns one root SNode, every SNode owns its children.
+// A node carries a name (bytes, copied, never changed) and a weight the caller writes.
+// Children are only ever appended, so an index stays valid for the parent's life.
+// Deletion and the text form work at any depth: neither recurses on the call stack.
+#pragma once
+
+#include <ostream>
+
+class Tree {
+public:
+    class SNode {
+    public:
+        double weight; // written and read directly by the users; not set by the constructor
+
+        explicit SNode(const char* name);
+        ~SNode();
+        SNode(const SNode&) = delete;
+        SNode& operator=(const SNode&) = delete;
+
+        // Appends a new childless node named `name` after the last child.
+        SNode* addChild(const char* name);
+        // No bounds test: i must lie in [0, getNbChild()).
+        SNode* getChild(int i) { return children[i]; }
+        unsigned int getNbChild() const;
+        // Owned by the node, valid as long as it lives.
+        const char* getName() const { return name; }
+
+    private:
+        // Kept small on purpose: one node per file of the disk lives until the program ends.
+        // `children` points just past a {count, capacity} header, or is null.
+        char* name;
+        SNode** children;
+
+        void releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& todoCap);
+    };
+
+    Tree();
+    // A copy starts without a root, and assignment leaves the target as it was:
+    // nodes have exactly one owner.
+    Tree(const Tree& other);
+    Tree& operator=(const Tree& other);
+    ~Tree();
+
+    // Deletes the current root with its subtree, then makes a new childless root.
+    SNode* addRoot(const char* name);
+    SNode* getRoot() { return root; }
+
+private:
+    SNode* root;
+};
+
+// Text form: name "(" children separated by "," ")", names written as they are.
+std::ostream& operator<<(std::ostream& out, Tree::SNode& node);
+// The tree must have a root.
+std::ostream& operator<<(std::ostream& out, Tree& tree);

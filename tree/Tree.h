@@ -7,9 +7,9 @@
 #include <ostream>
 
 class Tree {
-public:
+  public:
     class SNode {
-    public:
+      public:
         double weight; // written and read directly by the users; not set by the constructor
 
         explicit SNode(const char* name);
@@ -25,7 +25,7 @@ public:
         // Owned by the node, valid as long as it lives.
         const char* getName() const { return name; }
 
-    private:
+      private:
         // Kept small on purpose: one node per file of the disk lives until the program ends.
         // `children` points just past a {count, capacity} header, or is null.
         char* name;
@@ -45,7 +45,7 @@ public:
     SNode* addRoot(const char* name);
     SNode* getRoot() { return root; }
 
-private:
+  private:
     SNode* root;
 };
 

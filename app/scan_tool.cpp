@@ -1,0 +1,64 @@
+// disktree-scan [-0] DIR: the viewer's scan and weighing of DIR, printed as one record
+// per node in pre-order: the weight in bytes, a tab, the path as the scan formed it,
+// then a line feed (a NUL with -0). For comparing with du or find, and for the tests.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "startup.h"
+
+namespace {
+
+void printRecord(double weight, const std::string& path, char end) {
+    std::printf("%.0f\t", weight);
+    std::fwrite(path.data(), 1, path.size(), stdout);
+    std::fputc(end, stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    char end = '\n';
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "-0") == 0) {
+        end = '\0';
+        first = 2;
+    }
+    if (argc - first != 1) {
+        std::fprintf(stderr, "usage: disktree-scan [-0] DIR\n");
+        return 2;
+    }
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
+    ScanRoot(argv[first]);
+
+    // Pre-order walk rebuilding each path the way the scan did.
+    struct Frame {
+        Tree::SNode* node;
+        unsigned int next;
+        std::size_t pathLength;
+    };
+    std::string path = argv[first];
+    Tree::SNode* root = tree->getRoot();
+    printRecord(root->weight, path, end);
+    std::vector<Frame> stack{{root, 0, path.size()}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.node->getNbChild()) {
+            stack.pop_back();
+            continue;
+        }
+        Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
+        path.resize(top.pathLength);
+        if (top.pathLength != 0) {
+            path += '/';
+        }
+        path += child->getName();
+        printRecord(child->weight, path, end);
+        stack.push_back({child, 0, path.size()});
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,443 @@
+// Directory search and attribute queries of the Win32 kernel API, on POSIX.
+//
+// Two things differ from a plain translation, both on purpose:
+// - a search reads all names when it starts and closes the directory at once, so a scan
+//   that holds one search per level of a deep tree holds no descriptor per level;
+// - a path of PATH_MAX bytes or more is opened piecewise with the openat family,
+//   relative to the directory reached so far, so no path is too long to query.
+
+#include "winapi.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+DWORD errorFromErrno(int e) {
+    switch (e) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_INVALID_PARAMETER;
+    }
+}
+
+void failWith(int e) {
+    lastError = errorFromErrno(e);
+}
+
+// Windows counts 100 ns ticks from 1601-01-01.
+FILETIME toFileTime(const timespec& t) {
+    const uint64_t epochDelta = 11644473600ull;
+    uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + epochDelta) * 10000000ull +
+                     static_cast<uint64_t>(t.tv_nsec) / 100;
+    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+DWORD attributesOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return FILE_ATTRIBUTE_DIRECTORY;
+    }
+    if (S_ISLNK(mode)) {
+        return FILE_ATTRIBUTE_REPARSE_POINT;
+    }
+    return FILE_ATTRIBUTE_NORMAL;
+}
+
+// An open descriptor that closes itself.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            reset();
+            fd = o.fd;
+            o.fd = -1;
+        }
+        return *this;
+    }
+    ~Fd() { reset(); }
+    void reset() {
+        if (fd >= 0) {
+            close(fd);
+        }
+        fd = -1;
+    }
+};
+
+// Where a path leads: a directory descriptor (or AT_FDCWD) and a name relative to it.
+struct Location {
+    int dirfd = AT_FDCWD;
+    const char* name = nullptr;
+    std::string ownedName;
+};
+
+// The directory reached for the last long path, kept so that the next query in the same
+// directory, the usual case in a depth-first scan, costs one relative lookup.
+struct LongPathCache {
+    std::string dir;
+    Fd fd;
+    dev_t cwdDev = 0; // a relative entry is only good while the working directory stays
+    ino_t cwdIno = 0;
+};
+thread_local LongPathCache longPathCache;
+
+bool fits(std::size_t length) {
+    return length < PATH_MAX;
+}
+
+// Opens the directory `dir` (which may be of any length) step by step, each step a
+// relative path below PATH_MAX that ends on a separator.
+Fd openLongDir(int base, const std::string& dir, std::size_t from) {
+    Fd current;
+    int at = base;
+    std::size_t pos = from;
+    while (pos < dir.size()) {
+        std::size_t end = dir.size();
+        if (!fits(end - pos)) {
+            end = dir.rfind('/', pos + PATH_MAX - 1);
+            if (end == std::string::npos || end <= pos) {
+                errno = ENAMETOOLONG;
+                return Fd();
+            }
+        }
+        std::string step = dir.substr(pos, end - pos);
+        int next = openat(at, step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) {
+            return Fd();
+        }
+        current = Fd(next);
+        at = current.fd;
+        pos = end;
+        // Relative steps must not start with '/', which would make them absolute again.
+        while (pos < dir.size() && dir[pos] == '/') {
+            ++pos;
+        }
+    }
+    if (current.fd < 0) {
+        // Nothing left to walk: the directory is `base` itself.
+        int same = base == AT_FDCWD ? open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                    : openat(base, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        current = Fd(same);
+    }
+    return current;
+}
+
+// Splits `path` into a descriptor of its directory and its last name, opening the
+// directory only when the whole path is too long for the kernel.
+bool locate(const char* path, Location& where) {
+    std::size_t length = std::strlen(path);
+    if (fits(length)) {
+        where.dirfd = AT_FDCWD;
+        where.name = path;
+        return true;
+    }
+    std::string full(path, length);
+    std::size_t slash = full.rfind('/');
+    if (slash == std::string::npos) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::string dir = full.substr(0, slash == 0 ? 1 : slash);
+    where.ownedName = full.substr(slash + 1);
+    if (where.ownedName.empty()) {
+        where.ownedName = "."; // "dir/" means the directory itself
+    }
+    where.name = where.ownedName.c_str();
+
+    LongPathCache& cache = longPathCache;
+    struct stat cwd {};
+    if (dir[0] != '/') {
+        if (stat(".", &cwd) != 0) {
+            return false;
+        }
+        if (cwd.st_dev != cache.cwdDev || cwd.st_ino != cache.cwdIno) {
+            cache.fd.reset();
+        }
+    }
+    if (cache.fd.fd >= 0 && cache.dir == dir) {
+        where.dirfd = cache.fd.fd;
+        return true;
+    }
+    Fd opened;
+    if (cache.fd.fd >= 0 && dir.size() > cache.dir.size() && dir[cache.dir.size()] == '/' &&
+        dir.compare(0, cache.dir.size(), cache.dir) == 0) {
+        opened = openLongDir(cache.fd.fd, dir, cache.dir.size() + 1);
+    } else if (dir[0] == '/') {
+        // Absolute: the first step starts at the root, like the kernel would.
+        Fd root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (root.fd < 0) {
+            return false;
+        }
+        opened = openLongDir(root.fd, dir, 1);
+    } else {
+        opened = openLongDir(AT_FDCWD, dir, 0);
+    }
+    if (opened.fd < 0) {
+        return false;
+    }
+    cache.dir = std::move(dir);
+    cache.fd = std::move(opened);
+    cache.cwdDev = cwd.st_dev;
+    cache.cwdIno = cwd.st_ino;
+    where.dirfd = cache.fd.fd;
+    return true;
+}
+
+// The last successful attribute query. A scan asks twice about each entry, once for its
+// size and once for its type, one right after the other; the second answer comes from
+// here when it is the same path, no other call of this layer came in between, and at
+// most a millisecond has passed.
+struct LastQuery {
+    std::string path;
+    struct stat st;
+    timespec when;
+    bool valid = false;
+};
+thread_local LastQuery lastQuery;
+
+long long nanosBetween(const timespec& a, const timespec& b) {
+    return (b.tv_sec - a.tv_sec) * 1000000000LL + (b.tv_nsec - a.tv_nsec);
+}
+
+void forgetLastQuery() {
+    lastQuery.valid = false;
+}
+
+bool statNoFollow(const char* path, struct stat& st) {
+    LastQuery& last = lastQuery;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (last.valid && nanosBetween(last.when, now) < 1000000 && last.path == path) {
+        last.valid = false; // one repeat only
+        st = last.st;
+        return true;
+    }
+    last.valid = false;
+    Location where;
+    if (!locate(path, where) || fstatat(where.dirfd, where.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    last.path = path;
+    last.st = st;
+    last.when = now;
+    last.valid = true;
+    return true;
+}
+
+// A search: the names of one directory, read at once, and the position of the next one.
+struct Search {
+    std::vector<char> names; // each name followed by its NUL
+    std::vector<DWORD> attributes;
+    std::size_t nextOffset = 0;
+    std::size_t nextIndex = 0;
+};
+
+bool matchesAll(const char* wildcard) {
+    return std::strcmp(wildcard, "*") == 0 || std::strcmp(wildcard, "*.*") == 0;
+}
+
+void fillFindData(const char* name, DWORD attributes, WIN32_FIND_DATAA* data) {
+    std::memset(data, 0, sizeof(*data));
+    data->dwFileAttributes = attributes;
+    std::size_t n = std::strlen(name);
+    if (n >= sizeof(data->cFileName)) {
+        n = sizeof(data->cFileName) - 1; // cannot happen: names have at most 255 bytes
+    }
+    std::memcpy(data->cFileName, name, n);
+    data->cFileName[n] = '\0';
+}
+
+// Opens the directory `dir` for reading, whatever its length. Never blocks on a FIFO.
+int openDirForReading(const std::string& dir) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    Location where;
+    if (!locate(dir.c_str(), where)) {
+        return -1;
+    }
+    return openat(where.dirfd, where.name, flags);
+}
+
+bool readNames(int fd, const char* wildcard, Search& search) {
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
+    }
+    bool all = matchesAll(wildcard);
+    errno = 0;
+    while (dirent* e = readdir(d)) {
+        if (!all && std::strcmp(e->d_name, wildcard) != 0) {
+            continue;
+        }
+        DWORD attrs;
+        if (e->d_type == DT_DIR) {
+            attrs = FILE_ATTRIBUTE_DIRECTORY;
+        } else if (e->d_type == DT_LNK) {
+            attrs = FILE_ATTRIBUTE_REPARSE_POINT;
+        } else if (e->d_type != DT_UNKNOWN) {
+            attrs = FILE_ATTRIBUTE_NORMAL;
+        } else {
+            struct stat st;
+            attrs = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                        ? attributesOf(st.st_mode)
+                        : FILE_ATTRIBUTE_NORMAL;
+        }
+        std::size_t n = std::strlen(e->d_name) + 1;
+        search.names.insert(search.names.end(), e->d_name, e->d_name + n);
+        search.attributes.push_back(attrs);
+        errno = 0;
+    }
+    int readError = errno;
+    closedir(d);
+    if (readError != 0 && search.attributes.empty()) {
+        errno = readError;
+        return false;
+    }
+    return true;
+}
+
+bool nextEntry(Search& s, WIN32_FIND_DATAA* data) {
+    if (s.nextIndex >= s.attributes.size()) {
+        return false;
+    }
+    const char* name = s.names.data() + s.nextOffset;
+    fillFindData(name, s.attributes[s.nextIndex], data);
+    s.nextOffset += std::strlen(name) + 1;
+    ++s.nextIndex;
+    return true;
+}
+
+} // namespace
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
+    forgetLastQuery();
+    std::string full(pattern);
+    std::size_t slash = full.rfind('/');
+    std::string dir;
+    std::string wildcard;
+    if (slash == std::string::npos) {
+        dir = ".";
+        wildcard = full;
+    } else {
+        dir = full.substr(0, slash == 0 ? 1 : slash);
+        wildcard = full.substr(slash + 1);
+    }
+    if (wildcard.empty()) {
+        lastError = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = openDirForReading(dir);
+    if (fd < 0) {
+        failWith(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    Search* search = new (std::nothrow) Search;
+    if (!search) {
+        close(fd);
+        lastError = ERROR_NOT_ENOUGH_MEMORY;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!readNames(fd, wildcard.c_str(), *search)) {
+        failWith(errno);
+        delete search;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!nextEntry(*search, data)) {
+        delete search;
+        lastError = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    return search;
+}
+
+BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
+    forgetLastQuery();
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        lastError = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    if (!nextEntry(*static_cast<Search*>(handle), data)) {
+        lastError = ERROR_NO_MORE_FILES;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE handle) {
+    forgetLastQuery();
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        lastError = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    delete static_cast<Search*>(handle);
+    return TRUE;
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    struct stat st;
+    if (!statNoFollow(path, st)) {
+        failWith(errno);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return attributesOf(st.st_mode);
+}
+
+BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID out) {
+    if (level != GetFileExInfoStandard || out == nullptr) {
+        forgetLastQuery();
+        lastError = ERROR_INVALID_PARAMETER;
+        return FALSE;
+    }
+    struct stat st;
+    if (!statNoFollow(path, st)) {
+        failWith(errno);
+        return FALSE;
+    }
+    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(out);
+    data->dwFileAttributes = attributesOf(st.st_mode);
+    data->ftCreationTime = toFileTime(st.st_ctim);
+    data->ftLastAccessTime = toFileTime(st.st_atim);
+    data->ftLastWriteTime = toFileTime(st.st_mtim);
+    uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+    return TRUE;
+}
+
+DWORD GetLastError() {
+    return lastError;
+}
+
+void SetLastError(DWORD code) {
+    lastError = code;
+}
+
+void Sleep(DWORD milliseconds) {
+    timespec t{static_cast<time_t>(milliseconds / 1000),
+               static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}

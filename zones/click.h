@@ -2,10 +2,20 @@
 // with its name.
 #pragma once
 
+// A point in drawing coordinates: x to the right, y upward, -1 to 1 across the window.
+struct DrawingPoint {
+    float x, y;
+};
+
+// The drawing point of the client pixel (column, row): pixel (384, 384) is the origin and
+// 384 pixels make one unit, whatever the actual size of the client area.
+DrawingPoint PixelToDrawing(int column, int row);
+
 // Name of the best zone of the table containing the drawing point (x, y), or
 // "erreur_zone_non_reconnue". The result lives until the table changes.
 const char* ChooseZoneName(float x, float y);
 
 // Maps the client pixel (column, row) to drawing coordinates, picks the zone there and
-// runs `afficher` with its name, waiting for it to end. Returns the launch status.
+// runs `afficher` with its name, waiting for it to end (RunProgramAndWait, launch.h).
+// Returns the program's exit status, or -1 when it could not be started.
 int afficher_nom(int column, int row);

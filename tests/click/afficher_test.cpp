@@ -1,0 +1,146 @@
+// The shipped display program, alone and as the click starts it.
+
+#include "click.h"
+#include "zones.h"
+
+#include "click_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace clicktest;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Starts the program directly with `args`, its output going to `outFile` and error text to
+// a file of its own.
+Outcome runAfficher(const std::vector<std::string>& args, const char* outFile = nullptr) {
+    TempDir dir;
+    const std::string out = outFile ? outFile : (dir.path() / "out").string();
+    const std::string err = (dir.path() / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv{const_cast<char*>(AFFICHER_PATH)};
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    Outcome run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, AFFICHER_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (!outFile) {
+        run.out = readFile(out);
+    }
+    run.err = readFile(err);
+    return run;
+}
+
+class AfficherName : public ::testing::TestWithParam<NamedText> {};
+
+TEST_P(AfficherName, PrintsNameVerbatimOnOneLine) {
+    const std::string& name = GetParam().bytes;
+    const Outcome run = runAfficher({name});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, name + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AfficherName,
+    ::testing::Values(NamedText{"Default", "erreur_zone_non_reconnue"},
+                      NamedText{"Blanks", "with  blanks "}, NamedText{"Quotes", "it's \"quoted\""},
+                      NamedText{"OptionLike", "-n"}, NamedText{"LongOptionLike", "--help"},
+                      NamedText{"Dash", "-"}, NamedText{"FormatLike", "%s%n"},
+                      NamedText{"Utf8", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},
+                      NamedText{"NotUtf8", "\xFF\xFE not UTF-8"}, NamedText{"Empty", ""},
+                      NamedText{"Longest", std::string(151, 'a')}),
+    ByLabel());
+
+class AfficherUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(AfficherUsage, WrongArgumentCountPrintsUsage) {
+    const Outcome run = runAfficher(GetParam());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1); // exactly one line
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, AfficherUsage,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"a", "b"},
+                                           std::vector<std::string>{"with", "blanks", "split"}));
+
+TEST(Afficher, FailedWriteIsNoSuccess) {
+    EXPECT_NE(runAfficher({"name"}, "/dev/full").status, 0);
+}
+
+// afficher_nom end to end: the table, the lookup, the launch of the shipped program found
+// beside this executable, and what it printed.
+struct ClickCase {
+    const char* label;
+    int column, row;
+    std::string printed;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ClickRunsAfficher : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(ClickRunsAfficher, PrintsChosenName) {
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    vider_boutons();
+    stocker_bouton(0.0f, 0.75f, 0.0f, 1.0f, "premier fils; $(touch x)");
+    stocker_bouton(0.75f, 1.0f, 0.0f, 1.0f, "second");
+
+    // The program writes to the standard output it inherits: send it to a file meanwhile.
+    const fs::path outFile = dir.path() / "out";
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int file = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    dup2(file, 1);
+    close(file);
+    const int status = afficher_nom(GetParam().column, GetParam().row);
+    dup2(saved, 1);
+    close(saved);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(outFile), GetParam().printed);
+    EXPECT_FALSE(fs::exists(dir.path() / "x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ClickRunsAfficher,
+    ::testing::Values(ClickCase{"FirstChild", 576, 192, "premier fils; $(touch x)\n"},
+                      ClickCase{"SecondChild", 720, 192, "second\n"},
+                      ClickCase{"SharedEdge", 672, 192, "erreur_zone_non_reconnue\n"},
+                      ClickCase{"TopLeftPixel", 0, 0, "erreur_zone_non_reconnue\n"}),
+    ByLabel());
+
+} // namespace

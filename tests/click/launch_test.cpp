@@ -1,0 +1,230 @@
+// Starting a program with one argument: the argument arrives whole and unchanged, the status
+// comes back, and the program is found beside the viewer or on absolute PATH folders only,
+// never in the working directory.
+
+#include "launch.h"
+
+#include "click_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/time.h>
+#include <vector>
+
+namespace {
+
+using namespace clicktest;
+
+// What the stub program recorded about its start.
+struct StubRecord {
+    bool present = false;
+    std::vector<std::string> argv;
+    std::string rest; // the signal lines
+};
+
+StubRecord parseRecord(const std::string& bytes) {
+    StubRecord r;
+    if (bytes.compare(0, 5, "argc ") != 0) {
+        return r;
+    }
+    std::size_t pos = bytes.find('\n');
+    const int argc = std::stoi(bytes.substr(5, pos - 5));
+    ++pos;
+    for (int i = 0; i < argc; ++i) {
+        std::size_t eol = bytes.find('\n', pos);
+        const std::size_t length = std::stoul(bytes.substr(pos, eol - pos));
+        r.argv.push_back(bytes.substr(eol + 1, length));
+        pos = eol + 1 + length + 1;
+    }
+    r.rest = bytes.substr(pos);
+    r.present = true;
+    return r;
+}
+
+const char* const stubName = "click_stub";
+
+// Every test runs in a fresh working directory, with the stub recording into it and a
+// PATH that finds nothing, so the stub is reached only beside the test executable.
+class Launch : public ::testing::Test {
+  protected:
+    TempDir cwdDir;
+    ScopedCwd cwd{cwdDir.path()};
+    fs::path recordFile = cwdDir.path() / "record";
+    ScopedEnv record{"CLICK_STUB_RECORD", recordFile.string()};
+    ScopedEnv path{"PATH", std::string("/nonexistent-disktree-folder")};
+
+    StubRecord recorded() const { return parseRecord(readFile(recordFile)); }
+};
+
+TEST_F(Launch, StubLiesBesideTestExecutable) {
+    // The lookup tests below rely on this layout.
+    EXPECT_EQ(fs::canonical(CLICK_STUB_PATH).parent_path(),
+              fs::canonical("/proc/self/exe").parent_path());
+}
+
+class LaunchArgument : public Launch, public ::testing::WithParamInterface<NamedText> {};
+
+TEST_P(LaunchArgument, ArrivesAsOneUnchangedArgument) {
+    const std::string& name = GetParam().bytes;
+    ASSERT_EQ(RunProgramAndWait(stubName, name.c_str()), 0);
+    const StubRecord r = recorded();
+    ASSERT_TRUE(r.present);
+    ASSERT_EQ(r.argv.size(), 2u);
+    EXPECT_EQ(r.argv[0], fs::canonical(CLICK_STUB_PATH).string());
+    EXPECT_EQ(r.argv[1], name);
+    // Had a shell seen the name, one of these would have created "x" here.
+    EXPECT_FALSE(fs::exists(cwdDir.path() / "x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LaunchArgument,
+    ::testing::Values(NamedText{"Plain", "plain"}, NamedText{"Blanks", "with blanks  inside "},
+                      NamedText{"Quotes", "it's \"quoted\""}, NamedText{"Semicolon", "a;touch x"},
+                      NamedText{"Substitution", "$(touch x)"}, NamedText{"Backquotes", "`touch x`"},
+                      NamedText{"And", "a && touch x"}, NamedText{"Pipe", "a | touch x"},
+                      NamedText{"Newline", "line\ntouch x"}, NamedText{"OptionLike", "-n"},
+                      NamedText{"LongOptionLike", "--help"}, NamedText{"Glob", "*"},
+                      NamedText{"Tilde", "~"}, NamedText{"Variable", "$HOME"},
+                      NamedText{"Utf8", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},
+                      NamedText{"Empty", ""}, NamedText{"Longest", std::string(151, 'n')}),
+    ByLabel());
+
+class LaunchStatus : public Launch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LaunchStatus, ExitStatusComesBack) {
+    ScopedEnv status{"CLICK_STUB_STATUS", std::to_string(GetParam())};
+    EXPECT_EQ(RunProgramAndWait(stubName, "a"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, LaunchStatus, ::testing::Values(0, 1, 2, 127, 255));
+
+TEST_F(Launch, SignalDeathGivesSignalStatus) {
+    ScopedEnv raise{"CLICK_STUB_RAISE", std::to_string(SIGTERM)};
+    EXPECT_EQ(RunProgramAndWait(stubName, "a"), 128 + SIGTERM);
+}
+
+TEST_F(Launch, ChildStartsWithCleanSignalState) {
+    // As a windowing library may leave them in the caller.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigset_t oldMask;
+    sigprocmask(SIG_BLOCK, &term, &oldMask);
+    auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    auto oldInt = std::signal(SIGINT, SIG_IGN);
+
+    const int status = RunProgramAndWait(stubName, "a");
+
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGPIPE, oldPipe);
+    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(recorded().rest, "SIGTERM blocked 0\nSIGINT default 1\nSIGPIPE default 1\n");
+}
+
+void onAlarm(int) {}
+
+TEST_F(Launch, WaitSurvivesInterruptingSignal) {
+    // A handler without SA_RESTART makes the wait return EINTR while the program still runs.
+    struct sigaction action {};
+    action.sa_handler = onAlarm;
+    sigemptyset(&action.sa_mask);
+    struct sigaction oldAction;
+    sigaction(SIGALRM, &action, &oldAction);
+    itimerval timer{};
+    timer.it_value.tv_usec = 50 * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+
+    ScopedEnv sleep{"CLICK_STUB_SLEEP_MS", std::string("300")};
+    ScopedEnv status{"CLICK_STUB_STATUS", std::string("5")};
+    const int result = RunProgramAndWait(stubName, "a");
+
+    timer = {};
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    sigaction(SIGALRM, &oldAction, nullptr);
+    EXPECT_EQ(result, 5);
+}
+
+class LaunchRefused : public Launch, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LaunchRefused, FailsWithoutRunningAnything) {
+    EXPECT_EQ(RunProgramAndWait(GetParam(), "a"), -1);
+    EXPECT_FALSE(fs::exists(recordFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LaunchRefused,
+                         ::testing::Values("click_no_such_program", "", "./click_stub",
+                                           CLICK_STUB_PATH));
+
+TEST_F(Launch, NullArgumentsFail) {
+    EXPECT_EQ(RunProgramAndWait(nullptr, "a"), -1);
+    EXPECT_EQ(RunProgramAndWait(stubName, nullptr), -1);
+    EXPECT_FALSE(fs::exists(recordFile));
+}
+
+TEST_F(Launch, ExecutableFolderComesBeforePath) {
+    TempDir other;
+    const fs::path marker = other.path() / "marker";
+    writeMarkerScript(other.path() / stubName, marker);
+    ScopedEnv onPath{"PATH", other.path().string()};
+
+    ASSERT_EQ(RunProgramAndWait(stubName, "a"), 0);
+    EXPECT_TRUE(recorded().present);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(Launch, PathSearchSkipsFoldersAndNonExecutables) {
+    TempDir a, b, c;
+    const char* name = "click_path_only";
+    fs::create_directory(a.path() / name);
+    writeFile(b.path() / name, "#!/bin/sh\nexit 0\n", 0644);
+    const fs::path marker = c.path() / "marker";
+    writeMarkerScript(c.path() / name, marker, 7);
+    ScopedEnv onPath{"PATH", a.path().string() + ":" + b.path().string() + ":" + c.path().string()};
+
+    EXPECT_EQ(RunProgramAndWait(name, "a"), 7);
+    EXPECT_TRUE(fs::exists(marker));
+}
+
+// A program that exists only in the working directory (and a folder below it).
+class WorkingDirectory : public Launch, public ::testing::WithParamInterface<const char*> {
+  protected:
+    static constexpr const char* name = "click_cwd_only";
+    fs::path marker = cwdDir.path() / "marker";
+    void SetUp() override {
+        writeMarkerScript(cwdDir.path() / name, marker);
+        fs::create_directory(cwdDir.path() / "sub");
+        writeMarkerScript(cwdDir.path() / "sub" / name, marker);
+    }
+};
+
+TEST_F(WorkingDirectory, ScriptRunsFromAbsolutePath) {
+    // Proof that the script would leave its marker if it were started.
+    ScopedEnv onPath{"PATH", cwdDir.path().string()};
+    EXPECT_EQ(RunProgramAndWait(name, "a"), 0);
+    EXPECT_TRUE(fs::exists(marker));
+}
+
+TEST_P(WorkingDirectory, IsNeverSearched) {
+    ScopedEnv onPath{"PATH", std::string(GetParam())};
+    EXPECT_EQ(RunProgramAndWait(name, "a"), -1);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+INSTANTIATE_TEST_SUITE_P(RelativePathEntries, WorkingDirectory,
+                         ::testing::Values("", ":", "::", ".", "./", ":.",
+                                           ".:", "/nonexistent-disktree-folder::/nonexistent-too",
+                                           "sub", "./sub", "sub/"));
+
+TEST_F(Launch, UnsetPathUsesSystemDefaultNotWorkingDirectory) {
+    const fs::path marker = cwdDir.path() / "marker";
+    writeMarkerScript(cwdDir.path() / "click_cwd_only", marker);
+    ScopedEnv noPath{"PATH", std::nullopt};
+    EXPECT_EQ(RunProgramAndWait("click_cwd_only", "a"), -1);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// Click lookup: from a client pixel to the zone under it, and the display program run with
+// the zone's name.
+
+#include "click.h"
+
+#include "launch.h"
+#include "zones.h"
+
+namespace {
+
+const char* const unknownZone = "erreur_zone_non_reconnue";
+constexpr int centre = 384;
+
+} // namespace
+
+DrawingPoint PixelToDrawing(int column, int row) {
+    // Differences in 64 bits, so no int a caller passes can overflow them.
+    const long long dx = static_cast<long long>(column) - centre;
+    const long long dy = centre - static_cast<long long>(row);
+    return {static_cast<float>(dx / 384.0), static_cast<float>(dy / 384.0)};
+}
+
+const char* ChooseZoneName(float x, float y) {
+    float bestWidth = 1.0f;
+    float bestHeight = 1.0f;
+    const char* name = unknownZone;
+    for (int i = 0; i < countbtnr; ++i) {
+        const Bouton& zone = btnr[i];
+        if (!(zone.xmin < x && x < zone.xmax && zone.ymin < y && y < zone.ymax)) {
+            continue;
+        }
+        const float w = zone.xmax - zone.xmin;
+        const float h = zone.ymax - zone.ymin;
+        // A treemap child spans its parent along one axis and comes later, so "no wider or
+        // no taller" walks down to the deepest node under the point.
+        if (bestWidth >= w || bestHeight >= h) {
+            bestWidth = w;
+            bestHeight = h;
+            name = zone.nom;
+        }
+    }
+    return name;
+}
+
+int afficher_nom(int column, int row) {
+    const DrawingPoint point = PixelToDrawing(column, row);
+    return RunProgramAndWait("afficher", ChooseZoneName(point.x, point.y));
+}

@@ -209,7 +209,8 @@ bool locate(const char* path, Location& where) {
 // The last successful attribute query. A scan asks twice about each entry, once for its
 // size and once for its type, one right after the other; the second answer comes from
 // here when it is the same path, no other call of this layer came in between, and at
-// most a millisecond has passed.
+// most a millisecond has passed. Only absolute paths: a relative one depends on the
+// working directory, which may have changed in between.
 struct LastQuery {
     std::string path;
     struct stat st;
@@ -240,10 +241,12 @@ bool statNoFollow(const char* path, struct stat& st) {
     if (!locate(path, where) || fstatat(where.dirfd, where.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
-    last.path = path;
-    last.st = st;
-    last.when = now;
-    last.valid = true;
+    if (path[0] == '/') {
+        last.path = path;
+        last.st = st;
+        last.when = now;
+        last.valid = true;
+    }
     return true;
 }
 

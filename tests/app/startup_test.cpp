@@ -1,0 +1,347 @@
+#include "startup.h"
+
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "temp_tree.h"
+
+namespace {
+
+Tree::SNode* child(Tree::SNode* node, const std::string& name) {
+    for (unsigned int i = 0; i < node->getNbChild(); ++i) {
+        if (name == node->getChild(static_cast<int>(i))->getName()) {
+            return node->getChild(static_cast<int>(i));
+        }
+    }
+    return nullptr;
+}
+
+std::map<std::string, double> childWeights(Tree::SNode* node) {
+    std::map<std::string, double> out;
+    for (unsigned int i = 0; i < node->getNbChild(); ++i) {
+        out[node->getChild(static_cast<int>(i))->getName()] =
+            node->getChild(static_cast<int>(i))->weight;
+    }
+    return out;
+}
+
+double ownSize(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
+}
+
+void writeText(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class Scan : public testing::Test {
+  protected:
+    TempTree t;
+    Tree::SNode* scan(const std::string& root) {
+        delete tree;
+        ScanRoot(root.c_str());
+        return tree->getRoot();
+    }
+};
+
+TEST_F(Scan, FilesWeighTheirSizeDirectoriesTheSum) {
+    t.file("a", 10);
+    t.file("b", 20);
+    t.dir("sub");
+    t.file("sub/c", 5);
+    t.dir("onlyEmpty");
+    t.dir("onlyEmpty/empty");
+    Tree::SNode* root = scan(t.path());
+    EXPECT_STREQ(root->getName(), t.path().c_str());
+    auto w = childWeights(root);
+    EXPECT_EQ(w.size(), 4u); // no "." or ".."
+    EXPECT_EQ(w["a"], 10);
+    EXPECT_EQ(w["sub"], 5);
+    // A directory holding only an empty directory weighs what is reported for that one.
+    EXPECT_EQ(w["onlyEmpty"], ownSize(t.at("onlyEmpty/empty")));
+    EXPECT_EQ(root->weight, 10 + 20 + 5 + ownSize(t.at("onlyEmpty/empty")));
+}
+
+struct BigCase {
+    const char* label;
+    long long size;
+    int status;
+};
+
+class BigFiles : public testing::TestWithParam<BigCase> {};
+
+// A disk-usage view must rank big files by their true size.
+TEST_P(BigFiles, WeighTheirExactSize) {
+    TempTree t;
+    std::string p = t.file("big", GetParam().size);
+    unsigned long long size = 7;
+    EXPECT_EQ(FileSize(p.c_str(), &size), GetParam().status);
+    EXPECT_EQ(size, static_cast<unsigned long long>(GetParam().size));
+    delete tree;
+    ScanRoot(t.path().c_str());
+    EXPECT_EQ(tree->getRoot()->weight, static_cast<double>(GetParam().size));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BigFiles,
+                         testing::Values(BigCase{"two_GiB", 2147483648LL, 0},
+                                         BigCase{"below_4GiB", 4294967295LL, 0},
+                                         BigCase{"at_4GiB", 4294967296LL, 2},
+                                         BigCase{"five_GB", 5000000000LL, 2},
+                                         BigCase{"eight_GiB", 8589934592LL, 2}),
+                         [](const auto& info) { return info.param.label; });
+
+TEST(FileSize, UnreadableWritesNothing) {
+    unsigned long long size = 1234;
+    EXPECT_EQ(FileSize("/nonexistent/disktree/x", &size), 1);
+    EXPECT_EQ(size, 1234u);
+}
+
+TEST_F(Scan, SumsStayExactPastFourGiB) {
+    t.file("x", 5000000000LL);
+    t.file("y", 3000000000LL);
+    t.file("z", 1);
+    Tree::SNode* root = scan(t.path());
+    EXPECT_EQ(root->weight, 8000000001.0);
+    EXPECT_GT(child(root, "x")->weight, child(root, "y")->weight);
+}
+
+TEST_F(Scan, LinksAreLeavesWeighingThemselves) {
+    t.dir("d");
+    t.file("d/f", 100);
+    t.link("..", "d/up"); // to an ancestor
+    t.link(".", "self");  // to its own directory
+    t.link("missing", "dangling");
+    Tree::SNode* root = scan(t.path());
+    Tree::SNode* up = child(child(root, "d"), "up");
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->getNbChild(), 0u);
+    EXPECT_EQ(up->weight, 2); // strlen("..")
+    EXPECT_EQ(child(root, "self")->getNbChild(), 0u);
+    EXPECT_EQ(child(root, "self")->weight, 1);
+    EXPECT_EQ(child(root, "dangling")->weight, 7);
+    EXPECT_EQ(root->weight, 100 + 2 + 1 + 7);
+}
+
+TEST_F(Scan, SpecialFilesAreLeaves) {
+    ASSERT_EQ(mkfifo(t.at("fifo").c_str(), 0644), 0);
+    Tree::SNode* root = scan(t.path());
+    ASSERT_NE(child(root, "fifo"), nullptr);
+    EXPECT_EQ(child(root, "fifo")->getNbChild(), 0u);
+    EXPECT_EQ(child(root, "fifo")->weight, 0);
+}
+
+TEST_F(Scan, TrailingSeparatorDoublesItInChildPathsOnly) {
+    t.dir("s");
+    t.file("s/f", 3);
+    Tree::SNode* root = scan(t.path() + "/");
+    EXPECT_EQ(std::string(root->getName()), t.path() + "/");
+    EXPECT_EQ(child(child(root, "s"), "f")->weight, 3);
+}
+
+struct ChildlessCase {
+    const char* label;
+    const char* relative; // root path below the fixture
+    bool exists;
+};
+
+class ChildlessRoot : public testing::TestWithParam<ChildlessCase> {};
+
+// A root that yields no child weighs its own size, or 0 when that cannot be read.
+TEST_P(ChildlessRoot, WeighsItsOwnSize) {
+    TempTree t;
+    t.dir("empty");
+    t.file("file", 77);
+    std::string root = t.at(GetParam().relative);
+    delete tree;
+    ScanRoot(root.c_str());
+    EXPECT_EQ(tree->getRoot()->getNbChild(), 0u);
+    EXPECT_EQ(tree->getRoot()->weight, GetParam().exists ? ownSize(root) : 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, ChildlessRoot,
+                         testing::Values(ChildlessCase{"empty_directory", "empty", true},
+                                         ChildlessCase{"a_file", "file", true},
+                                         ChildlessCase{"nothing", "missing", false}),
+                         [](const auto& info) { return info.param.label; });
+
+// Five thousand levels whose paths run far past PATH_MAX: every level is found, with
+// its true weight, and nothing overflows the stack.
+TEST_F(Scan, DeepChainPastThePathLimitIsComplete) {
+    const int depth = 5000;
+    std::string deepest = t.chain(depth, "dd", 12345);
+    ASSERT_GT(deepest.size(), 15000u);
+    Tree::SNode* node = scan(t.path());
+    for (int level = 0; level < depth; ++level) {
+        ASSERT_EQ(node->getNbChild(), 1u) << "level " << level;
+        ASSERT_EQ(node->weight, 12345) << "level " << level;
+        node = node->getChild(0);
+    }
+    ASSERT_EQ(node->getNbChild(), 1u);
+    EXPECT_STREQ(node->getChild(0)->getName(), "leaf");
+    EXPECT_EQ(node->getChild(0)->weight, 12345);
+}
+
+TEST_F(Scan, NamesAreKeptAsBytes) {
+    std::vector<std::string> names{"new\nline", "bad\xff", std::string(255, 'z'), " b l ",
+                                   "\xd0\x94\xd0\xb0"};
+    for (const auto& n : names) {
+        t.file(n, 2);
+    }
+    Tree::SNode* root = scan(t.path());
+    for (const auto& n : names) {
+        ASSERT_NE(child(root, n), nullptr) << n;
+        EXPECT_EQ(child(root, n)->weight, 2);
+    }
+}
+
+// --- the root path from "chemin.txt" ---
+
+struct ChoiceCase {
+    const char* label;
+    const char* content; // nullptr: no file
+    const char* expected;
+};
+
+class RootPathFile : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(RootPathFile, FirstLineVerbatim) {
+    TempTree t;
+    std::string file = t.at("chemin.txt");
+    if (GetParam().content) {
+        writeText(file, GetParam().content);
+    }
+    EXPECT_EQ(ReadRootPath(file.c_str()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, RootPathFile,
+    testing::Values(ChoiceCase{"missing", nullptr, ""}, ChoiceCase{"empty", "", ""},
+                    ChoiceCase{"empty_first_line", "\n/elsewhere\n", ""},
+                    ChoiceCase{"crlf_and_more_lines", "D:/data\r\nsecond\r\n", "D:/data"},
+                    ChoiceCase{"no_line_feed", "/a/b", "/a/b"},
+                    ChoiceCase{"blanks_kept", "  /a b \t\n", "  /a b \t"},
+                    ChoiceCase{"trailing_separator", "D:/data/\n", "D:/data/"},
+                    ChoiceCase{"backslashes", "D:\\data\\\n", "D:\\data\\"},
+                    ChoiceCase{"only_one_cr_removed", "x\r\r\n", "x\r"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(RootPathFile, UnreadableGivesEmpty) {
+    TempTree t;
+    t.dir("chemin.txt"); // a directory cannot be read as text
+    EXPECT_EQ(ReadRootPath(t.at("chemin.txt").c_str()), "");
+}
+
+class StartUpIn : public testing::Test {
+  protected:
+    TempTree t;
+    Tree::SNode* startIn(const std::string& dir) {
+        WorkingDirectory here(dir);
+        delete tree;
+        StartUp();
+        return tree->getRoot();
+    }
+};
+
+// Without a root path the working directory is shown, its entries by bare name, and
+// sizes and sub-listings come from there.
+TEST_F(StartUpIn, NoChoiceShowsTheWorkingDirectory) {
+    t.file("a", 11);
+    t.dir("sub");
+    t.file("sub/b", 22);
+    Tree::SNode* root = startIn(t.path());
+    EXPECT_STREQ(root->getName(), "");
+    auto w = childWeights(root);
+    EXPECT_EQ(w.size(), 2u);
+    EXPECT_EQ(w["a"], 11);
+    EXPECT_EQ(w["sub"], 22);
+    EXPECT_EQ(root->weight, 33);
+}
+
+TEST_F(StartUpIn, EmptyWorkingDirectoryWeighsItself) {
+    t.dir("w");
+    Tree::SNode* root = startIn(t.at("w"));
+    EXPECT_EQ(root->getNbChild(), 0u);
+    EXPECT_EQ(root->weight, ownSize(t.at("w")));
+}
+
+TEST_F(StartUpIn, FirstLineNamesTheRoot) {
+    t.dir("data");
+    t.file("data/x", 9);
+    t.dir("cwd");
+    writeText(t.at("cwd/chemin.txt"), t.at("data") + "\r\nignored\n");
+    Tree::SNode* root = startIn(t.at("cwd"));
+    EXPECT_EQ(std::string(root->getName()), t.at("data"));
+    EXPECT_EQ(root->weight, 9);
+}
+
+// --- permissions, as a user the bits apply to ---
+
+std::string runScanAsNobody(const std::string& dir, int* status) {
+    std::string command = "setpriv --reuid=nobody --regid=nogroup --clear-groups " +
+                          std::string(DISKTREE_SCAN) + " '" + dir + "' 2>&1";
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        *status = -1;
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
+        out.append(buffer, n);
+    }
+    *status = pclose(p);
+    return out;
+}
+
+std::map<std::string, double> parseRecords(const std::string& out) {
+    std::map<std::string, double> records;
+    std::size_t pos = 0;
+    while (pos < out.size()) {
+        std::size_t end = out.find('\n', pos);
+        std::string line = out.substr(pos, end - pos);
+        std::size_t tab = line.find('\t');
+        if (tab != std::string::npos) {
+            records[line.substr(tab + 1)] = std::stod(line.substr(0, tab));
+        }
+        pos = end == std::string::npos ? out.size() : end + 1;
+    }
+    return records;
+}
+
+TEST(Permissions, RefusedDirectoriesDoNotHideTheirSiblings) {
+    if (geteuid() != 0 || system("command -v setpriv >/dev/null") != 0) {
+        GTEST_SKIP() << "needs root to drop to the user nobody with setpriv";
+    }
+    TempTree t;
+    chmod(t.path().c_str(), 0755);
+    t.dir("closed");
+    t.file("closed/hidden", 1000);
+    t.dir("noSearch");
+    t.file("noSearch/one", 10);
+    t.file("noSearch/two", 20);
+    t.file("sibling", 5);
+    chmod(t.at("closed").c_str(), 0);
+    chmod(t.at("noSearch").c_str(), 0644);
+    int status = 0;
+    auto records = parseRecords(runScanAsNobody(t.path(), &status));
+    ASSERT_EQ(status, 0);
+    // Cannot be listed: a leaf with its own size.
+    EXPECT_EQ(records.count(t.at("closed/hidden")), 0u);
+    EXPECT_EQ(records[t.at("closed")], ownSize(t.at("closed")));
+    // Listed, but its entries' attributes cannot be read: each weighs 0.
+    ASSERT_EQ(records.count(t.at("noSearch/one")), 1u);
+    EXPECT_EQ(records[t.at("noSearch/one")], 0);
+    EXPECT_EQ(records[t.at("noSearch/two")], 0);
+    EXPECT_EQ(records[t.at("noSearch")], 0);
+    EXPECT_EQ(records[t.at("sibling")], 5);
+    EXPECT_EQ(records[t.path()], ownSize(t.at("closed")) + 5);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+# Sourced by the other scripts: installs the Debian packages that are missing.
+# Uses sudo when not root. Installs nothing when everything is there.
+
+disktree_install() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building the viewer needs.
+DISKTREE_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libgl-dev libegl-dev
+    libgl1-mesa-dri libx11-dev)
+# What the tests add: GoogleTest, Google Benchmark, an X server and its test extension.
+DISKTREE_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth util-linux)

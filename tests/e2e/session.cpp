@@ -1,0 +1,209 @@
+#include "session.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+const char* Programs::Viewer() {
+    return E2E_VIEWER;
+}
+const char* Programs::ScanTool() {
+    return E2E_SCAN_TOOL;
+}
+const char* Programs::DisplayStub() {
+    return E2E_DISPLAY_STUB;
+}
+const char* Programs::Xvfb() {
+    return E2E_XVFB;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uint8_t level(double v) {
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return static_cast<std::uint8_t>(std::lround(v * 255));
+}
+
+} // namespace
+
+Rgb Shade(double c) {
+    return {level(c), level(c + 0.1), level(c + 0.2)};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Describe(Rgb c) {
+    std::ostringstream out;
+    out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+    return out.str();
+}
+
+std::string CheckUniform(const Image& image, int x0, int y0, int x1, int y1, Rgb colour,
+                         int tolerance) {
+    if (x1 > image.width || y1 > image.height) {
+        return "picture is only " + std::to_string(image.width) + "x" +
+               std::to_string(image.height);
+    }
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (!Near(image.At(x, y), colour, tolerance)) {
+                std::ostringstream out;
+                out << "pixel (" << x << ", " << y << ") is " << Describe(image.At(x, y))
+                    << ", expected " << Describe(colour);
+                return out.str();
+            }
+        }
+    }
+    return "";
+}
+
+void E2ETest::SetUp() {
+    scratch_ = std::make_unique<TempDir>();
+    root_ = scratch_->Path() + "/tree";
+    work_ = scratch_->Path() + "/work";
+    bin_ = scratch_->Path() + "/bin";
+    MakeDir(root_);
+    MakeDir(work_);
+    MakeDir(bin_);
+    ASSERT_TRUE(server_.Start(Programs::Xvfb(), scratch_->Path() + "/xvfb.log"))
+        << server_.Error() << "\n"
+        << ReadText(scratch_->Path() + "/xvfb.log");
+    ASSERT_TRUE(client_.Open(server_.Display())) << "no XTest connection to " << Display();
+}
+
+void E2ETest::TearDown() {
+    viewer_.Kill();
+    client_.Close();
+    server_.Stop();
+    scratch_.reset();
+}
+
+void E2ETest::Run(const RunOptions& options) {
+    // A copy, so that the program found beside the viewer is the tests' and no other.
+    const std::string viewer = bin_ + "/disktree";
+    CopyProgram(Programs::Viewer(), viewer);
+    if (options.stubBesideViewer) {
+        CopyProgram(Programs::DisplayStub(), bin_ + "/afficher");
+    }
+    if (options.writeChemin) {
+        WriteText(work_ + "/chemin.txt", root_ + "\n");
+    }
+
+    SpawnOptions spawn;
+    spawn.argv = {viewer};
+    spawn.env = InheritedEnvironment({"DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                      kLaunchLogVariable, kLaunchSleepVariable});
+    SetVariable(spawn.env, "DISPLAY", server_.Display());
+    SetVariable(spawn.env, "LP_NUM_THREADS", "0");
+    SetVariable(spawn.env, kLaunchLogVariable, LaunchLogPath());
+    for (const auto& [name, value] : options.env) {
+        if (value) {
+            SetVariable(spawn.env, name, *value);
+        } else {
+            spawn.env = [&] {
+                std::vector<std::string> kept;
+                for (const std::string& entry : spawn.env) {
+                    if (entry.compare(0, name.size() + 1, name + "=") != 0) {
+                        kept.push_back(entry);
+                    }
+                }
+                return kept;
+            }();
+        }
+    }
+    spawn.cwd = work_;
+    spawn.stdoutPath = scratch_->Path() + "/viewer.out";
+    spawn.stderrPath = scratch_->Path() + "/viewer.err";
+    ASSERT_TRUE(viewer_.Start(spawn)) << "cannot fork the viewer";
+}
+
+std::string E2ETest::ViewerStderr() const {
+    return ReadText(scratch_->Path() + "/viewer.err");
+}
+
+std::string E2ETest::Diagnostics() {
+    std::ostringstream out;
+    if (auto status = viewer_.Wait(0)) {
+        out << "viewer ended: " << DescribeStatus(*status) << "\n";
+    } else {
+        out << "viewer still running\n";
+    }
+    out << "viewer stderr: [" << ViewerStderr() << "]\nwindows:";
+    for (const std::string& title : client_.TopLevelTitles()) {
+        out << " \"" << title << "\"";
+    }
+    return out.str();
+}
+
+WindowId E2ETest::WaitWindow(int timeoutMs) {
+    WindowId window = client_.FindWindow(kTitle, timeoutMs, [this] { return viewer_.Running(); });
+    if (window == 0) {
+        ADD_FAILURE() << "no viewable window titled \"" << kTitle << "\"\n" << Diagnostics();
+    }
+    return window;
+}
+
+std::optional<Image> E2ETest::WaitPicture(WindowId window,
+                                          const std::function<std::string(const Image&)>& check,
+                                          int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string complaint = "no picture of the window";
+    for (;;) {
+        if (std::optional<Image> image = client_.Shot(window)) {
+            complaint = check(*image);
+            if (complaint.empty()) {
+                return image;
+            }
+        }
+        if (Clock::now() >= deadline || !viewer_.Running()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << complaint << "\n" << Diagnostics();
+    return std::nullopt;
+}
+
+bool E2ETest::WaitFirstFrame(WindowId window) {
+    return WaitPicture(window,
+                       [](const Image& image) -> std::string {
+                           if (image.width < 768 || image.height < 768) {
+                               return "picture is only " + std::to_string(image.width) + "x" +
+                                      std::to_string(image.height);
+                           }
+                           return Near(image.At(576, 192), kWhite, 0) ? "treemap not drawn yet"
+                                                                      : "";
+                       })
+        .has_value();
+}
+
+std::vector<Launch> E2ETest::WaitLaunches(std::size_t count, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::vector<Launch> launches = ReadLaunches(LaunchLogPath());
+        std::size_t ended = 0;
+        for (const Launch& launch : launches) {
+            ended += launch.ended ? 1 : 0;
+        }
+        if (ended >= count || Clock::now() >= deadline || !viewer_.Running()) {
+            return launches;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void E2ETest::QuitWithEscape(WindowId window) {
+    ASSERT_TRUE(client_.PressKey(window, "Escape"));
+    std::optional<int> status = WaitExit();
+    ASSERT_TRUE(status.has_value()) << "Escape did not end the viewer\n" << Diagnostics();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
+                                                                 << Diagnostics();
+}

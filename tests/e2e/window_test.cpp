@@ -1,0 +1,123 @@
+// The window under a real X server: it appears as it should, and every way of quitting
+// ends the program with status 0; without a display the program fails loudly.
+
+#include <csignal>
+#include <sys/wait.h>
+
+#include "session.h"
+
+namespace {
+
+using WindowTest = E2ETest;
+
+std::string AllWhite768(const Image& image) {
+    if (image.width != 768 || image.height != 768) {
+        return "client area is " + std::to_string(image.width) + "x" +
+               std::to_string(image.height) + ", expected 768x768";
+    }
+    return CheckUniform(image, 0, 0, 768, 768, kWhite, 0);
+}
+
+// Fault: the window never appears, carries another title, size or place, or shows
+// anything but the white background when the tree is empty.
+TEST_F(WindowTest, AppearsTitledAtTopLeft768x768AndWhiteForAnEmptyTree) {
+    Run();
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    int x = -1, y = -1;
+    ASSERT_TRUE(X().Origin(window, x, y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_TRUE(WaitPicture(window, AllWhite768));
+}
+
+// Fault: a key other than Escape ends the program.
+TEST_F(WindowTest, KeysOtherThanEscapeDoNotQuit) {
+    Run();
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitPicture(window, AllWhite768));
+    for (const char* key : {"a", "q", "Return", "space", "F4"}) {
+        ASSERT_TRUE(X().PressKey(window, key)) << key;
+    }
+    // Given time to handle them, the program must still be there.
+    EXPECT_FALSE(WaitExit(300)) << Diagnostics();
+    QuitWithEscape(window);
+}
+
+enum class Quit { Escape, CloseRequest, Terminate };
+
+struct QuitCase {
+    const char* name;
+    Quit how;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QuitTest : public E2ETest, public ::testing::WithParamInterface<QuitCase> {};
+
+// Fault: a way of quitting is ignored, crashes, or reports failure as the exit status.
+TEST_P(QuitTest, EndsWithStatusZero) {
+    Run();
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitPicture(window, AllWhite768));
+    switch (GetParam().how) {
+    case Quit::Escape:
+        ASSERT_TRUE(X().PressKey(window, "Escape"));
+        break;
+    case Quit::CloseRequest:
+        // Without it in WM_PROTOCOLS a window manager would kill the client instead.
+        EXPECT_TRUE(X().AcceptsCloseRequest(window));
+        ASSERT_TRUE(X().RequestClose(window));
+        break;
+    case Quit::Terminate:
+        Viewer().Signal(SIGTERM);
+        break;
+    }
+    std::optional<int> status = WaitExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << Diagnostics();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
+                                                                 << Diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitTest,
+                         ::testing::Values(QuitCase{"Escape", Quit::Escape},
+                                           QuitCase{"CloseRequest", Quit::CloseRequest},
+                                           QuitCase{"Sigterm", Quit::Terminate}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NoDisplayCase {
+    const char* name;
+    std::optional<std::string> display;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoDisplayTest : public E2ETest, public ::testing::WithParamInterface<NoDisplayCase> {};
+
+// Fault: without a usable display the program runs on invisibly (an off-screen video
+// driver), crashes, or fails silently or with exit status 0.
+TEST_P(NoDisplayTest, FailsWithOneLineOnStderr) {
+    RunOptions options;
+    options.env = {{"DISPLAY", GetParam().display}, {"SDL_VIDEODRIVER", std::nullopt}};
+    Run(options);
+    std::optional<int> status = WaitExit();
+    ASSERT_TRUE(status.has_value()) << "still running with no display\n" << Diagnostics();
+    ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status) << "\n" << Diagnostics();
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    const std::string err = ViewerStderr();
+    EXPECT_TRUE(err.size() > 1 && err.find('\n') == err.size() - 1)
+        << "expected exactly one line on stderr, got [" << err << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,
+                         ::testing::Values(NoDisplayCase{"Unreachable", ":9999"},
+                                           NoDisplayCase{"Unset", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -2,4 +2,5 @@
 #pragma once
 
 #include "winbase_posix.h"
+#include "winuser_posix.h"
 #include "paths_posix.h"

@@ -1,0 +1,174 @@
+// The program: start-up and tree build, then the window and its main loop.
+#include "shell.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "click.h"
+#include "opengl.h"
+#include "scene.h"
+#include "startup.h"
+
+namespace {
+
+constexpr int kClientSize = 768;
+
+// One line on stderr: what could not be made, and the window system's reason.
+void ReportFailure(const char* what) {
+    const char* why = PlatformErrorText();
+    if (why[0] != '\0') {
+        std::fprintf(stderr, "disktree: %s: %s\n", what, why);
+    } else {
+        std::fprintf(stderr, "disktree: %s\n", what);
+    }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+    StartUp();
+    return RunWindow(hInstance);
+}
+
+int RunWindow(HINSTANCE hInstance) {
+    WNDCLASSA wc;
+    HWND hWnd;
+    HDC hDC;
+    HGLRC hRC;
+    MSG msg;
+    int bQuit = 0;
+
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = WndProc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIconA(NULL, IDI_APPLICATION);
+    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszMenuName = NULL;
+    wc.lpszClassName = "GLSample";
+    if (!RegisterClassA(&wc)) {
+        ReportFailure("cannot register the window class");
+        return 1;
+    }
+
+    // The views and the click mapping assume a 768 by 768 drawing area, so that is the
+    // client area; the frame, where there is one, comes on top of it.
+    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
+    RECT outer = {0, 0, kClientSize, kClientSize};
+    AdjustWindowRect(&outer, style, FALSE);
+    hWnd = CreateWindowExA(0, "GLSample", "OpenGL Sample", style, 0, 0, outer.right - outer.left,
+                           outer.bottom - outer.top, NULL, NULL, hInstance, NULL);
+    if (!hWnd) {
+        ReportFailure("cannot open the window");
+        UnregisterClassA("GLSample", hInstance);
+        return 1;
+    }
+
+    if (!EnableOpenGL(hWnd, &hDC, &hRC)) {
+        DestroyWindow(hWnd);
+        UnregisterClassA("GLSample", hInstance);
+        return 1;
+    }
+
+    while (!bQuit) {
+        if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                bQuit = 1;
+            } else {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        } else {
+            glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glPushMatrix();
+            DrawScene();
+            glPopMatrix();
+            SwapBuffers(hDC);
+            Sleep(1);
+        }
+    }
+
+    DisableOpenGL(hWnd, hDC, hRC);
+    DestroyWindow(hWnd);
+    // The class goes with its window, so the window part can run again in this process.
+    UnregisterClassA("GLSample", hInstance);
+    return (int)msg.wParam;
+}
+
+LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    static int xPos = 0;
+    static int yPos = 0;
+
+    switch (message) {
+    case WM_CREATE:
+        return 0;
+    case WM_CLOSE:
+        PostQuitMessage(0);
+        return 0;
+    case WM_DESTROY:
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+        // Client pixel, each coordinate an unsigned 16-bit number.
+        xPos = LOWORD(lParam);
+        yPos = HIWORD(lParam);
+        afficher_nom(xPos, yPos);
+        return 0;
+    default:
+        return DefWindowProcA(hWnd, message, wParam, lParam);
+    }
+}
+
+bool EnableOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC) {
+    PIXELFORMATDESCRIPTOR pfd;
+    int iFormat;
+
+    *hRC = NULL;
+    *hDC = GetDC(hWnd);
+    if (!*hDC) {
+        ReportFailure("cannot get the window's device context");
+        return false;
+    }
+
+    std::memset(&pfd, 0, sizeof(pfd));
+    pfd.nSize = sizeof(pfd);
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 24;
+    pfd.cDepthBits = 16;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    iFormat = ChoosePixelFormat(*hDC, &pfd);
+    if (iFormat == 0 || !SetPixelFormat(*hDC, iFormat, &pfd)) {
+        ReportFailure("cannot set the pixel format");
+        ReleaseDC(hWnd, *hDC);
+        return false;
+    }
+
+    *hRC = wglCreateContext(*hDC);
+    if (!*hRC) {
+        ReportFailure("cannot create the OpenGL context");
+        ReleaseDC(hWnd, *hDC);
+        return false;
+    }
+    if (!wglMakeCurrent(*hDC, *hRC)) {
+        ReportFailure("cannot make the OpenGL context current");
+        wglDeleteContext(*hRC);
+        ReleaseDC(hWnd, *hDC);
+        return false;
+    }
+    return true;
+}
+
+void DisableOpenGL(HWND hWnd, HDC hDC, HGLRC hRC) {
+    wglMakeCurrent(NULL, NULL);
+    wglDeleteContext(hRC);
+    ReleaseDC(hWnd, hDC);
+}

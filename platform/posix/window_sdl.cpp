@@ -1,0 +1,465 @@
+// Window classes, windows, device contexts and OpenGL contexts of the Win32 layer, over
+// SDL2. The SDL video subsystem is up exactly while a window or a GL context exists, so
+// SDL's handling of SIGINT and SIGTERM is in place only while there is a window to close.
+#include "window_sdl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <strings.h>
+#include <vector>
+
+struct HICON__ {
+    int unused;
+};
+struct HCURSOR__ {
+    int unused;
+};
+struct HBRUSH__ {
+    int unused;
+};
+
+namespace {
+
+struct WindowClass {
+    std::string name;
+    UINT style;
+    WNDPROC proc;
+};
+
+std::vector<WindowClass> classes;
+std::vector<std::unique_ptr<HWND__>> windows; // in creation order
+std::vector<std::unique_ptr<HGLRC__>> contexts;
+std::string lastError;
+ATOM nextAtom = 0xC000;
+bool videoUp = false;
+
+HICON__ systemIcon;
+HCURSOR__ systemCursor;
+HBRUSH__ stockBrushes[NULL_BRUSH + 1];
+
+bool SameName(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+WindowClass* FindClass(const char* name) {
+    for (WindowClass& c : classes) {
+        if (SameName(c.name, name)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+bool NonEmpty(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+bool StartVideo() {
+    if (videoUp) {
+        return true;
+    }
+    bool driverChosenHere = !NonEmpty("SDL_VIDEODRIVER");
+    if (driverChosenHere) {
+        // Left alone, SDL falls back to an invisible offscreen surface when no display
+        // answers, and the program would draw for nobody. Wayland only when it is there:
+        // its client library complains on stderr when it is not.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, NonEmpty("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+    }
+    // Closing a window says so itself (WM_CLOSE); SDL_QUIT is then left to the signals.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (driverChosenHere && !NonEmpty("DISPLAY") && !NonEmpty("WAYLAND_DISPLAY")) {
+            return sdl_layer::Fail(ERROR_NOT_SUPPORTED, "no display (DISPLAY is not set)");
+        }
+        return sdl_layer::Fail(ERROR_NOT_SUPPORTED, std::string("no display: ") + SDL_GetError());
+    }
+    videoUp = true;
+    return true;
+}
+
+void StopVideoIfIdle() {
+    if (videoUp && windows.empty() && contexts.empty()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoUp = false;
+        sdl_layer::ForgetInput();
+    }
+}
+
+// X11 visuals and EGL configurations are fixed when an SDL window is created, so the
+// buffers must be asked for before it.
+void RequestBuffers(const PixelBuffers& b) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, b.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, b.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, b.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, b.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, b.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, b.stencil);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, b.accumRed);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, b.accumGreen);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, b.accumBlue);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, b.accumAlpha);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, b.doubleBuffer);
+    SDL_GL_SetAttribute(SDL_GL_STEREO, b.stereo);
+    // A legacy context, as WGL gives: the program draws in immediate mode.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+}
+
+PixelBuffers BuffersFor(const PIXELFORMATDESCRIPTOR& pfd) {
+    PixelBuffers b;
+    int perChannel = pfd.cColorBits >= 24 ? 8 : pfd.cColorBits / 3;
+    b.red = pfd.cRedBits ? pfd.cRedBits : perChannel;
+    b.green = pfd.cGreenBits ? pfd.cGreenBits : perChannel;
+    b.blue = pfd.cBlueBits ? pfd.cBlueBits : perChannel;
+    b.alpha = pfd.cAlphaBits;
+    b.depth = pfd.cDepthBits;
+    b.stencil = pfd.cStencilBits;
+    b.accumRed = pfd.cAccumRedBits;
+    b.accumGreen = pfd.cAccumGreenBits;
+    b.accumBlue = pfd.cAccumBlueBits;
+    b.accumAlpha = pfd.cAccumAlphaBits;
+    b.doubleBuffer = (pfd.dwFlags & PFD_DOUBLEBUFFER) ? 1 : 0;
+    b.stereo = (pfd.dwFlags & PFD_STEREO) ? 1 : 0;
+    return b;
+}
+
+Uint32 FlagsFor(DWORD style) {
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    flags |= (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (style & WS_THICKFRAME) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    if ((style & WS_POPUP) && !(style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    return flags;
+}
+
+// A new SDL window in place of the old one, with other buffers. The old one stays if the
+// new one cannot be made.
+bool Recreate(HWND window, const PixelBuffers& buffers) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    const Uint32 kept =
+        SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS;
+    Uint32 flags = (SDL_GetWindowFlags(window->sdl) & kept) | SDL_WINDOW_OPENGL;
+    RequestBuffers(buffers);
+    SDL_Window* fresh =
+        SDL_CreateWindow(SDL_GetWindowTitle(window->sdl), x, y, width, height, flags);
+    if (fresh == nullptr) {
+        std::string why = SDL_GetError();
+        RequestBuffers(window->buffers);
+        return sdl_layer::Fail(ERROR_INVALID_PIXEL_FORMAT, "pixel format not available: " + why);
+    }
+    SDL_DestroyWindow(window->sdl);
+    window->sdl = fresh;
+    window->buffers = buffers;
+    return true;
+}
+
+HWND OwnerOf(HDC dc) {
+    for (auto& w : windows) {
+        if (&w->dc == dc) {
+            return w.get();
+        }
+    }
+    return nullptr;
+}
+
+bool IsContext(HGLRC context) {
+    return std::any_of(contexts.begin(), contexts.end(),
+                       [context](const auto& c) { return c.get() == context; });
+}
+
+bool IsSystemResource(HINSTANCE instance, LPCSTR name, uintptr_t first, uintptr_t last) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    return instance == nullptr && id >= first && id <= last;
+}
+
+} // namespace
+
+bool PixelBuffers::operator==(const PixelBuffers& o) const {
+    return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha &&
+           depth == o.depth && stencil == o.stencil && accumRed == o.accumRed &&
+           accumGreen == o.accumGreen && accumBlue == o.accumBlue && accumAlpha == o.accumAlpha &&
+           doubleBuffer == o.doubleBuffer && stereo == o.stereo;
+}
+
+namespace sdl_layer {
+
+HWND WindowFromId(Uint32 id) {
+    for (auto& w : windows) {
+        if (SDL_GetWindowID(w->sdl) == id) {
+            return w.get();
+        }
+    }
+    return nullptr;
+}
+
+HWND FirstWindow() {
+    return windows.empty() ? nullptr : windows.front().get();
+}
+
+bool IsWindow(HWND window) {
+    return window != nullptr && std::any_of(windows.begin(), windows.end(),
+                                            [window](const auto& w) { return w.get() == window; });
+}
+
+bool Fail(DWORD code, const std::string& text) {
+    SetLastError(code);
+    lastError = text;
+    return false;
+}
+
+} // namespace sdl_layer
+
+using sdl_layer::Fail;
+
+const char* PlatformErrorText() {
+    return lastError.c_str();
+}
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+    if (windowClass == nullptr || windowClass->lpszClassName == nullptr ||
+        windowClass->lpfnWndProc == nullptr) {
+        Fail(ERROR_INVALID_PARAMETER, "incomplete window class");
+        return 0;
+    }
+    if (FindClass(windowClass->lpszClassName) != nullptr) {
+        Fail(ERROR_CLASS_ALREADY_EXISTS,
+             std::string("class ") + windowClass->lpszClassName + " is already registered");
+        return 0;
+    }
+    classes.push_back({windowClass->lpszClassName, windowClass->style, windowClass->lpfnWndProc});
+    return nextAtom++;
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+    auto it = std::find_if(classes.begin(), classes.end(), [className](const WindowClass& c) {
+        return className != nullptr && SameName(c.name, className);
+    });
+    if (it == classes.end()) {
+        return Fail(ERROR_CLASS_DOES_NOT_EXIST, "no such window class");
+    }
+    for (auto& w : windows) {
+        if (SameName(w->className, className)) {
+            return Fail(ERROR_CLASS_HAS_WINDOWS, "windows of the class still exist");
+        }
+    }
+    classes.erase(it);
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+    const WindowClass* windowClass = className ? FindClass(className) : nullptr;
+    if (windowClass == nullptr) {
+        Fail(ERROR_CANNOT_FIND_WND_CLASS,
+             std::string("no window class named ") + (className ? className : "(null)"));
+        return nullptr;
+    }
+    if (!StartVideo()) {
+        return nullptr;
+    }
+    auto window = std::make_unique<HWND__>();
+    window->className = windowClass->name;
+    window->classStyle = windowClass->style;
+    window->proc = windowClass->proc;
+
+    int left = x, top = y, w = width, h = height;
+    if (x == CW_USEDEFAULT) {
+        left = top = SDL_WINDOWPOS_UNDEFINED;
+    }
+    if (width == CW_USEDEFAULT) {
+        w = 640;
+        h = 480;
+    }
+    RequestBuffers(window->buffers);
+    window->sdl = SDL_CreateWindow(windowName ? windowName : "", left, top, std::max(w, 1),
+                                   std::max(h, 1), FlagsFor(style));
+    if (window->sdl == nullptr) {
+        Fail(ERROR_NOT_SUPPORTED, SDL_GetError());
+        StopVideoIfIdle();
+        return nullptr;
+    }
+    HWND handle = window.get();
+    windows.push_back(std::move(window));
+
+    CREATESTRUCTA create{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
+    if (handle->proc(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(handle);
+        Fail(ERROR_NOT_SUPPORTED, "the window procedure refused the window");
+        return nullptr;
+    }
+    return handle;
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+    for (auto& w : windows) {
+        if (w->destroying || (className && !SameName(w->className, className))) {
+            continue;
+        }
+        if (windowName == nullptr || std::string(SDL_GetWindowTitle(w->sdl)) == windowName) {
+            return w.get();
+        }
+    }
+    return nullptr;
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) {
+    return rect != nullptr;
+}
+
+BOOL DestroyWindow(HWND window) {
+    if (!sdl_layer::IsWindow(window)) {
+        return Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
+    }
+    if (window->destroying) {
+        return TRUE;
+    }
+    window->destroying = true;
+    window->proc(window, WM_DESTROY, 0, 0);
+    SDL_DestroyWindow(window->sdl);
+    sdl_layer::DropMessagesOf(window);
+    windows.erase(std::find_if(windows.begin(), windows.end(),
+                               [window](const auto& w) { return w.get() == window; }));
+    StopVideoIfIdle();
+    return TRUE;
+}
+
+HDC GetDC(HWND window) {
+    if (!sdl_layer::IsWindow(window)) {
+        Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
+        return nullptr;
+    }
+    return &window->dc;
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+    return sdl_layer::IsWindow(window) && dc == &window->dc ? 1 : 0;
+}
+
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
+    if (OwnerOf(dc) == nullptr || request == nullptr ||
+        request->nSize != sizeof(PIXELFORMATDESCRIPTOR)) {
+        Fail(ERROR_INVALID_PARAMETER, "invalid device context or pixel format request");
+        return 0;
+    }
+    if (request->iPixelType != PFD_TYPE_RGBA) {
+        Fail(ERROR_INVALID_PIXEL_FORMAT, "only RGBA pixel formats are offered");
+        return 0;
+    }
+    return 1;
+}
+
+BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request) {
+    HWND window = OwnerOf(dc);
+    if (window == nullptr || request == nullptr || format != 1 ||
+        request->iPixelType != PFD_TYPE_RGBA) {
+        return Fail(ERROR_INVALID_PIXEL_FORMAT, "invalid pixel format");
+    }
+    if (dc->pixelFormat != 0) {
+        return Fail(ERROR_INVALID_PIXEL_FORMAT, "the window's pixel format is already set");
+    }
+    PixelBuffers buffers = BuffersFor(*request);
+    if (!(buffers == window->buffers) && !Recreate(window, buffers)) {
+        return FALSE;
+    }
+    dc->pixelFormat = format;
+    return TRUE;
+}
+
+BOOL SwapBuffers(HDC dc) {
+    HWND window = OwnerOf(dc);
+    if (window == nullptr) {
+        return Fail(ERROR_INVALID_HANDLE, "no such device context");
+    }
+    SDL_GL_SwapWindow(window->sdl);
+    return TRUE;
+}
+
+HGLRC wglCreateContext(HDC dc) {
+    HWND window = OwnerOf(dc);
+    if (window == nullptr) {
+        Fail(ERROR_INVALID_HANDLE, "no such device context");
+        return nullptr;
+    }
+    if (dc->pixelFormat == 0) {
+        Fail(ERROR_INVALID_PIXEL_FORMAT, "no pixel format is set on the window");
+        return nullptr;
+    }
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
+    if (context == nullptr) {
+        Fail(ERROR_INVALID_PIXEL_FORMAT, SDL_GetError());
+        return nullptr;
+    }
+    // SDL makes a new context current; WGL leaves the current one as it was.
+    SDL_GL_MakeCurrent(previousWindow, previous);
+    contexts.push_back(std::make_unique<HGLRC__>(HGLRC__{context}));
+    return contexts.back().get();
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC context) {
+    if (context == nullptr) {
+        if (videoUp) {
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+        }
+        return TRUE;
+    }
+    HWND window = OwnerOf(dc);
+    if (window == nullptr || !IsContext(context)) {
+        return Fail(ERROR_INVALID_HANDLE, "no such device context or OpenGL context");
+    }
+    if (SDL_GL_MakeCurrent(window->sdl, context->context) != 0) {
+        return Fail(ERROR_INVALID_PIXEL_FORMAT, SDL_GetError());
+    }
+    return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC context) {
+    auto it = std::find_if(contexts.begin(), contexts.end(),
+                           [context](const auto& c) { return c.get() == context; });
+    if (it == contexts.end()) {
+        return Fail(ERROR_INVALID_HANDLE, "no such OpenGL context");
+    }
+    if (SDL_GL_GetCurrentContext() == context->context) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+    }
+    SDL_GL_DeleteContext(context->context);
+    contexts.erase(it);
+    StopVideoIfIdle();
+    return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+    if (!IsSystemResource(instance, name, 32512, 32518)) {
+        Fail(ERROR_RESOURCE_NAME_NOT_FOUND, "no such icon");
+        return nullptr;
+    }
+    return &systemIcon;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    if (!IsSystemResource(instance, name, 32512, 32651)) {
+        Fail(ERROR_RESOURCE_NAME_NOT_FOUND, "no such cursor");
+        return nullptr;
+    }
+    return &systemCursor;
+}
+
+HGDIOBJ GetStockObject(int object) {
+    if (object < WHITE_BRUSH || object > NULL_BRUSH) {
+        return nullptr;
+    }
+    return &stockBrushes[object];
+}

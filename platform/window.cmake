@@ -1,0 +1,25 @@
+# user32, gdi32 and WGL: window classes and windows, the message queue, the OpenGL
+# context; OpenGL itself; and the program entry that calls WinMain.
+find_package(OpenGL REQUIRED)
+
+add_library(platform_gl INTERFACE)
+target_include_directories(platform_gl INTERFACE ${DISKTREE_PLATFORM_INCLUDE})
+target_link_libraries(platform_gl INTERFACE OpenGL::GL)
+
+if(WIN32)
+    add_library(platform_window INTERFACE)
+    target_link_libraries(platform_window INTERFACE platform_gl platform_fs user32 gdi32)
+    # Windows calls WinMain itself; the program is built with WIN32_EXECUTABLE.
+    add_library(platform_entry INTERFACE)
+else()
+    find_package(SDL2 REQUIRED)
+    add_library(platform_window
+        posix/window_sdl.cpp posix/messages_sdl.cpp posix/window_sdl.h
+        include/posix/winuser_posix.h include/posix/opengl.h)
+    target_include_directories(platform_window PUBLIC ${DISKTREE_PLATFORM_INCLUDE})
+    target_link_libraries(platform_window PUBLIC platform_gl platform_fs PRIVATE SDL2::SDL2)
+
+    # An object library, so main is always linked in, whatever the order of libraries.
+    add_library(platform_entry OBJECT posix/entry_posix.cpp)
+    target_link_libraries(platform_entry PUBLIC platform_window)
+endif()

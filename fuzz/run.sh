@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset "fuzz") and runs each for a bounded time from its
+# seed corpus. Fails as soon as a fuzzer finds a crash or a broken invariant; the input
+# that did it is left in the artifact folder, named crash-* or timeout-*.
+#
+#   fuzz/run.sh [SECONDS_EACH]      default 15: four fuzzers, about a minute in all
+#
+# DISKTREE_FUZZ_BUILD overrides the build folder (default: build-fuzz, the preset's).
+set -euo pipefail
+
+seconds="${1:-15}"
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+    echo "usage: $0 [SECONDS_EACH]" >&2
+    exit 2
+fi
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+build="${DISKTREE_FUZZ_BUILD:-$root/build-fuzz}"
+fuzzers=(parse_filename root_path stocker_bouton choose_zone)
+
+cd "$root"
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" --target fuzzers
+
+# Fuzzing writes new inputs to a scratch corpus; the seeds in the repo stay as they are.
+work="$(mktemp -d /tmp/disktree-fuzz-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+artifacts="${DISKTREE_FUZZ_ARTIFACTS:-$build/fuzz-artifacts}"
+mkdir -p "$artifacts"
+
+failed=0
+for name in "${fuzzers[@]}"; do
+    corpus="$work/$name"
+    mkdir -p "$corpus"
+    cp "$here/corpus/$name"/* "$corpus"/
+    log="$work/$name.log"
+    start=$SECONDS
+    # -timeout: one input taking a second means something hangs; -rss_limit_mb keeps a
+    # leak from eating the machine.
+    if "$build/bin/fuzz_$name" "$corpus" -max_total_time="$seconds" -timeout=1 \
+        -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/$name-" >"$log" 2>&1; then
+        runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+        echo "fuzz_$name: ok, ${runs:-?} runs in $((SECONDS - start)) s"
+    else
+        echo "fuzz_$name: FAILED after $((SECONDS - start)) s; its log:" >&2
+        tail -n 60 "$log" >&2
+        failed=1
+    fi
+done
+exit "$failed"

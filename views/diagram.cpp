@@ -1,0 +1,154 @@
+#include "diagram.h"
+
+#include <vector>
+
+#include "primitives.h"
+#include "startup.h"
+#include "zones.h"
+
+namespace {
+
+// Both walks are explicit because a scanned tree may be deeper than the call stack
+// allows; their stacks are kept between frames so that a frame like the last allocates
+// nothing.
+
+struct DepthFrame {
+    Tree::SNode* node;
+    unsigned i; // next child to visit
+    float prof;
+};
+
+std::vector<DepthFrame> depthStack;
+
+// One node whose inner children are being laid out: what a recursive call would hold
+// in its parameters and locals. `pas` and `ecart` are the same at every level.
+struct Frame {
+    Tree::SNode* node;
+    unsigned n; // children of node
+    unsigned i; // next child of the first pass
+    unsigned L; // children not yet placed as inner ones
+    bool placed;
+    double W;
+    float y, debut, largeur, px, py;
+    float start, end;
+};
+
+std::vector<Frame> stack;
+
+void push(Tree::SNode* node, float y, float debut, float largeur, float px, float py) {
+    Frame f;
+    f.node = node;
+    f.n = node->getNbChild();
+    f.i = 0;
+    f.L = f.n;
+    f.placed = false;
+    f.W = node->weight;
+    f.y = y;
+    f.debut = debut;
+    f.largeur = largeur;
+    f.px = px;
+    f.py = py;
+    f.start = debut;
+    f.end = debut;
+    stack.push_back(f);
+}
+
+void mark(Tree::SNode* child, float px, float py, float cx, float cy) {
+    ligne(px, py, cx, cy, 0);
+    stocker_bouton(cx - 0.1, cx + 0.1, cy - 0.1, cy + 0.1, child->getName());
+}
+
+// The leaf children of `f`, once all of its inner children are laid out: equal steps
+// from the last inner child's point to the right end of the span, whatever their weights.
+void placeLeaves(const Frame& f, float pas) {
+    if (f.L == 0) {
+        return;
+    }
+    const float pivot = f.placed ? f.start + (f.end - f.start) / 2 : f.debut;
+    const float w = (f.debut + f.largeur - pivot) / static_cast<float>(f.L);
+    const float cy = f.y - pas;
+    float cx = pivot;
+    for (unsigned i = 0; i < f.n; ++i) {
+        Tree::SNode* k = f.node->getChild(static_cast<int>(i));
+        if (k->getNbChild() > 0) {
+            continue;
+        }
+        cx = cx + w;
+        mark(k, f.px, f.py, cx, cy);
+    }
+}
+
+} // namespace
+
+float profmax(Tree::SNode* node, float prof) {
+    float result = prof;
+    depthStack.clear();
+    depthStack.push_back({node, 0, prof});
+    while (!depthStack.empty()) {
+        DepthFrame& f = depthStack.back();
+        if (f.i == f.node->getNbChild()) {
+            depthStack.pop_back();
+            continue;
+        }
+        Tree::SNode* child = f.node->getChild(static_cast<int>(f.i));
+        ++f.i;
+        const float v = f.prof + 1;
+        if (v > result) {
+            result = v;
+        }
+        if (child->getNbChild() > 0) {
+            depthStack.push_back({child, 0, v}); // may move f
+        }
+    }
+    return result;
+}
+
+void base() {
+    if (!tree || !tree->getRoot()) {
+        return;
+    }
+    Tree::SNode* root = tree->getRoot();
+    const float depth = profmax(root, 0);
+    if (depth == 0) {
+        return; // a root without children: nothing to draw
+    }
+    const float pas = 1 / depth;
+    arbre(root, 0, -1, 2, pas, -1 + 2 / 2, 0, 0.01f);
+}
+
+void arbre(Tree::SNode* node, float y, float debut, float largeur, float pas, float px, float py,
+           float ecart) {
+    if (node->getNbChild() == 0) {
+        return;
+    }
+    stack.clear();
+    push(node, y, debut, largeur, px, py);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.i == f.n) {
+            placeLeaves(f, pas);
+            stack.pop_back();
+            continue;
+        }
+        Tree::SNode* k = f.node->getChild(static_cast<int>(f.i));
+        ++f.i;
+        if (k->getNbChild() == 0) {
+            continue; // leaves wait until every inner child is laid out
+        }
+        if (f.placed) {
+            f.start = f.end + ecart;
+        }
+        // A weightless node (only empty files below) gives its inner children a share of
+        // 0, as a weightless inner child gets under a weighed parent, rather than 0/0.
+        const double share = f.W > 0 ? f.largeur * k->weight / f.W : 0.0;
+        f.end = f.start + share;
+        const float cx = f.start + (f.end - f.start) / 2;
+        const float cy = f.y - pas;
+        mark(k, f.px, f.py, cx, cy);
+        f.placed = true;
+        --f.L;
+        const float start = f.start;
+        const float span = f.end - f.start;
+        push(k, cy, start, span, cx, cy); // may move f
+    }
+}

@@ -18,7 +18,6 @@
 
 #define CALLBACK
 #define WINAPI
-#define APIENTRY
 
 typedef uint16_t ATOM;
 typedef uintptr_t WPARAM;

@@ -14,6 +14,7 @@ namespace {
 
 struct DepthFrame {
     Tree::SNode* node;
+    unsigned n; // children of node
     unsigned i; // next child to visit
     float prof;
 };
@@ -35,10 +36,10 @@ struct Frame {
 
 std::vector<Frame> stack;
 
-void push(Tree::SNode* node, float y, float debut, float largeur, float px, float py) {
+void push(Tree::SNode* node, unsigned n, float y, float debut, float largeur, float px, float py) {
     Frame f;
     f.node = node;
-    f.n = node->getNbChild();
+    f.n = n;
     f.i = 0;
     f.L = f.n;
     f.placed = false;
@@ -83,10 +84,10 @@ void placeLeaves(const Frame& f, float pas) {
 float profmax(Tree::SNode* node, float prof) {
     float result = prof;
     depthStack.clear();
-    depthStack.push_back({node, 0, prof});
+    depthStack.push_back({node, node->getNbChild(), 0, prof});
     while (!depthStack.empty()) {
         DepthFrame& f = depthStack.back();
-        if (f.i == f.node->getNbChild()) {
+        if (f.i == f.n) {
             depthStack.pop_back();
             continue;
         }
@@ -96,8 +97,9 @@ float profmax(Tree::SNode* node, float prof) {
         if (v > result) {
             result = v;
         }
-        if (child->getNbChild() > 0) {
-            depthStack.push_back({child, 0, v}); // may move f
+        const unsigned grandchildren = child->getNbChild();
+        if (grandchildren > 0) {
+            depthStack.push_back({child, grandchildren, 0, v}); // may move f
         }
     }
     return result;
@@ -118,11 +120,12 @@ void base() {
 
 void arbre(Tree::SNode* node, float y, float debut, float largeur, float pas, float px, float py,
            float ecart) {
-    if (node->getNbChild() == 0) {
+    const unsigned n = node->getNbChild();
+    if (n == 0) {
         return;
     }
     stack.clear();
-    push(node, y, debut, largeur, px, py);
+    push(node, n, y, debut, largeur, px, py);
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.i == f.n) {
@@ -132,7 +135,8 @@ void arbre(Tree::SNode* node, float y, float debut, float largeur, float pas, fl
         }
         Tree::SNode* k = f.node->getChild(static_cast<int>(f.i));
         ++f.i;
-        if (k->getNbChild() == 0) {
+        const unsigned grandchildren = k->getNbChild();
+        if (grandchildren == 0) {
             continue; // leaves wait until every inner child is laid out
         }
         if (f.placed) {
@@ -149,6 +153,6 @@ void arbre(Tree::SNode* node, float y, float debut, float largeur, float pas, fl
         --f.L;
         const float start = f.start;
         const float span = f.end - f.start;
-        push(k, cy, start, span, cx, cy); // may move f
+        push(k, grandchildren, cy, start, span, cx, cy); // may move f
     }
 }

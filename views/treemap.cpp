@@ -27,10 +27,10 @@ struct Frame {
 // explicit because a scanned tree may be deeper than the call stack allows.
 std::vector<Frame> stack;
 
-void push(Tree::SNode* node, float x1, float y1, float x2, float y2, float c, int dir) {
+void push(Tree::SNode* node, unsigned n, float x1, float y1, float x2, float y2, float c, int dir) {
     Frame f;
     f.node = node;
-    f.n = node->getNbChild();
+    f.n = n;
     f.i = 0;
     f.dir = dir;
     f.W = node->weight;
@@ -55,11 +55,12 @@ void treemap() {
 }
 
 void parcours(Tree::SNode* node, float x1, float y1, float x2, float y2, float c, int dir) {
-    if (node->getNbChild() == 0) {
+    const unsigned n = node->getNbChild();
+    if (n == 0) {
         return;
     }
     stack.clear();
-    push(node, x1, y1, x2, y2, c, dir);
+    push(node, n, x1, y1, x2, y2, c, dir);
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.i == f.n) {
@@ -97,8 +98,9 @@ void parcours(Tree::SNode* node, float x1, float y1, float x2, float y2, float c
         const float shade = f.c;
         quad(cx1, cy1, cx2, cy2, shade);
         stocker_bouton(cx1, cx2, cy1, cy2, child->getName());
-        if (child->getNbChild() > 0) {
-            push(child, cx1, cy1, cx2, cy2, shade, 1); // may move f
+        const unsigned grandchildren = child->getNbChild();
+        if (grandchildren > 0) {
+            push(child, grandchildren, cx1, cy1, cx2, cy2, shade, 1); // may move f
         }
     }
 }

@@ -26,6 +26,10 @@ struct DiagramCase {
     std::vector<Mark> marks;
 };
 
+void PrintTo(const DiagramCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class DiagramLayout : public ViewTestWithParam<DiagramCase> {};
 
 TEST_P(DiagramLayout, DrawsAndRegistersEveryNodeDepthFirst) {
@@ -132,6 +136,10 @@ struct DepthCase {
     int levels;
     bool firstRowAboveCentre;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.levels << " levels";
+}
 
 class DiagramDepth : public ViewTestWithParam<DepthCase> {};
 

@@ -131,6 +131,10 @@ struct RandomCase {
     int nodes;
 };
 
+void PrintTo(const RandomCase& c, std::ostream* os) {
+    *os << c.nodes << " nodes, seed " << c.seed;
+}
+
 class SceneMatchesRecursion : public ViewTestWithParam<RandomCase> {};
 
 TEST_P(SceneMatchesRecursion, SameCallsSameFloatsSameOrder) {

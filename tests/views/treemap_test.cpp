@@ -24,6 +24,10 @@ struct TreemapCase {
     std::vector<Tile> tiles;
 };
 
+void PrintTo(const TreemapCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class TreemapLayout : public ViewTestWithParam<TreemapCase> {};
 
 TEST_P(TreemapLayout, DrawsAndRegistersEveryChildInPreOrder) {

@@ -1,6 +1,7 @@
 // The window layer itself, where its Win32 behaviour is what the loop builds on: the
 // creation and destruction messages, the order of the queue, PM_NOREMOVE, and the
 // buffers a pixel format request gets.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "winapi.h"
 
 namespace {
+
+// Test cases print as their names.
+template <typename Case>
+auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
+    return out << c.name;
+}
 
 std::vector<UINT> received;
 std::string createdTitle;

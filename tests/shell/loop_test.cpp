@@ -2,6 +2,7 @@
 // starts from, that messages are served before frames, and the left-press case.
 #include <csignal>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <SDL.h>
@@ -12,6 +13,12 @@
 #include "test_scene.h"
 
 namespace {
+
+// Test cases print as their names.
+template <typename Case>
+auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
+    return out << c.name;
+}
 
 constexpr int kClient = 768;
 

@@ -1,0 +1,12 @@
+// The render tests draw on SDL's offscreen driver, never on the developer's display, and
+// keep the software renderer to one thread.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -139,10 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{383, 767}, {384, 766}, {767, 767}},
                     {{384, 576}, {576, 576}}},
         // Depth 2, rows at y = -0.5 and -1: the folders at x = -0.25 and 0.76 (after the
-        // 0.01 gap), the heavy one's files at x = -0.25 and 0.5 on the bottom edge.
+        // 0.01 gap), the heavy one's files at x = -0.25 and 0.5 on the bottom edge. A
+        // folder's marker is sampled up-left of its point: its children's connectors, drawn
+        // later, start there and cover the rest.
         DiagramCase{"FoldersThreeToOne",
                     MakeFoldersThreeToOne,
-                    {{288, 576}, {287, 575}, {676, 576}, {288, 767}, {576, 767}},
+                    {{286, 575}, {287, 574}, {674, 575}, {675, 574}, {288, 767}, {576, 767}},
                     {{336, 480}, {530, 480}, {288, 672}, {432, 672}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

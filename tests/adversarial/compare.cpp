@@ -1,0 +1,81 @@
+#include "compare.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "oracle.h"
+
+std::string shown(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path.size() > 160 ? path.substr(0, 80) : path) {
+        if (c < 0x20 || c >= 0x7f || c == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (path.size() > 160) {
+        out += "...(" + std::to_string(path.size()) + " bytes)";
+    }
+    return out;
+}
+
+uint64_t weightOf(const Records& r, const std::string& path) {
+    auto it = r.find(path);
+    EXPECT_NE(it, r.end()) << "no record for " << shown(path);
+    return it == r.end() ? UINT64_MAX : it->second;
+}
+
+void expectLeaf(const Records& r, const std::string& path) {
+    const std::string prefix = path + "/";
+    auto below = r.lower_bound(prefix);
+    EXPECT_TRUE(below == r.end() || below->first.compare(0, prefix.size(), prefix) != 0)
+        << shown(path) << " was entered: " << shown(below->first);
+}
+
+void scanAndCompare(const std::string& root, const ScanOptions& options, Records& scanned) {
+    ScanRun run = runScanTool(root, options);
+    ASSERT_TRUE(run.finished) << "the scan did not end within " << options.timeoutSeconds << " s";
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << "scan status " << run.status << ", stderr: " << run.err;
+    std::string error;
+    scanned = parseRecords(run.out, error);
+    ASSERT_TRUE(error.empty()) << "scan output: " << error;
+
+    Records expected;
+    if (options.asNobody) {
+        expected = walkTreeAsNobody(root, error);
+        ASSERT_TRUE(error.empty()) << error;
+    } else {
+        expected = walkTree(root);
+    }
+    ASSERT_EQ(expected.count(root), 1u) << "the walk gave no root record";
+
+    int shownDifferences = 0;
+    std::size_t differences = 0;
+    auto report = [&](const std::string& what) {
+        if (++differences <= 12) {
+            ADD_FAILURE() << what;
+            ++shownDifferences;
+        }
+    };
+    for (const auto& [path, weight] : expected) {
+        auto it = scanned.find(path);
+        if (it == scanned.end()) {
+            report("lost by the scan: " + shown(path) + " (weighs " + std::to_string(weight) + ")");
+        } else if (it->second != weight) {
+            report("weight of " + shown(path) + ": scan " + std::to_string(it->second) + ", walk " +
+                   std::to_string(weight));
+        }
+    }
+    for (const auto& [path, weight] : scanned) {
+        if (expected.count(path) == 0) {
+            report("not in the tree: " + shown(path) + " (scan weighs " + std::to_string(weight) +
+                   ")");
+        }
+    }
+    EXPECT_EQ(differences, 0u) << "differences in all (" << shownDifferences << " shown); scan "
+                               << scanned.size() << " records, walk " << expected.size();
+}

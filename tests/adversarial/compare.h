@@ -1,0 +1,23 @@
+// The check every adversarial case ends with: the scan tool's records of a tree equal,
+// path for path and byte for byte, those of the independent walk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records.h"
+#include "scan_process.h"
+
+// Runs the scan tool on `root` and the walk (as nobody when the scan is), and fails the
+// test on a hang, a non-zero exit, a malformed record or any difference. `scanned`
+// receives the scan's records for the case's own checks.
+void scanAndCompare(const std::string& root, const ScanOptions& options, Records& scanned);
+
+// A path made printable for a failure message, long ones shortened.
+std::string shown(const std::string& path);
+
+// The weight the scan gave `path`; fails the test when it has no record.
+uint64_t weightOf(const Records& records, const std::string& path);
+
+// Fails the test when any record lies below `path`: the scan went into it.
+void expectLeaf(const Records& records, const std::string& path);

@@ -1,0 +1,192 @@
+#include "oracle.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    std::string name;
+    bool known; // its attributes could be read
+    struct stat st;
+};
+
+// The entries of the open directory `fd` but "." and "..", each with its lstat.
+bool readEntries(int fd, std::vector<Entry>& entries) {
+    int copy = dup(fd);
+    DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!d) {
+        if (copy >= 0) {
+            close(copy);
+        }
+        return false;
+    }
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        Entry entry{name, false, {}};
+        entry.known = fstatat(fd, name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) == 0;
+        entries.push_back(std::move(entry));
+    }
+    closedir(d);
+    return true;
+}
+
+uint64_t ownSize(const Entry& e) {
+    return e.known ? static_cast<uint64_t>(e.st.st_size) : 0;
+}
+
+bool isDirectory(const Entry& e) {
+    return e.known && S_ISDIR(e.st.st_mode);
+}
+
+// A directory being walked: its path as the scan forms it, its entries, the next one.
+struct Level {
+    std::string path;
+    std::vector<Entry> entries;
+    std::size_t next;
+    uint64_t sum;
+};
+
+} // namespace
+
+Records walkTree(const std::string& root) {
+    Records out;
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<Entry> entries;
+    if (fd < 0 || !readEntries(fd, entries) || entries.empty()) {
+        struct stat st;
+        out[root] = lstat(root.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        return out;
+    }
+    // `fd` is always the directory of the top level; the way back up is "..", which is
+    // only taken from directories whose entries could be read, so it can be searched.
+    std::vector<Level> stack;
+    stack.push_back({root, std::move(entries), 0, 0});
+    while (true) {
+        Level& top = stack.back();
+        if (top.next == top.entries.size()) {
+            uint64_t weight = top.sum;
+            out[top.path] = weight;
+            stack.pop_back();
+            if (stack.empty()) {
+                break;
+            }
+            stack.back().sum += weight;
+            int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(fd);
+            fd = parent;
+            if (fd < 0) {
+                throw std::runtime_error("walk: cannot go back up from " + top.path);
+            }
+            continue;
+        }
+        const Entry& e = top.entries[top.next++];
+        const std::string path = top.path + "/" + e.name;
+        if (isDirectory(e)) {
+            int sub = openat(fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            std::vector<Entry> subEntries;
+            if (sub >= 0 && readEntries(sub, subEntries) && !subEntries.empty()) {
+                bool descends = false;
+                for (const Entry& s : subEntries) {
+                    descends = descends || isDirectory(s);
+                }
+                if (descends) {
+                    close(fd);
+                    fd = sub;
+                    stack.push_back({path, std::move(subEntries), 0, 0});
+                    continue;
+                }
+                // Only leaves below: weighed here, so no unsearchable directory is entered.
+                uint64_t sum = 0;
+                for (const Entry& s : subEntries) {
+                    out[path + "/" + s.name] = ownSize(s);
+                    sum += ownSize(s);
+                }
+                close(sub);
+                out[path] = sum;
+                top.sum += sum;
+                continue;
+            }
+            if (sub >= 0) {
+                close(sub);
+            }
+        }
+        out[path] = ownSize(e);
+        top.sum += ownSize(e);
+    }
+    close(fd);
+    return out;
+}
+
+Records walkTreeAsNobody(const std::string& root, std::string& error) {
+    const passwd* user = getpwnam("nobody");
+    const group* grp = getgrnam("nogroup");
+    if (!user || !grp) {
+        error = "no user nobody or group nogroup";
+        return {};
+    }
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = grp->gr_gid;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "pipe failed";
+        return {};
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        error = "fork failed";
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+            setresuid(uid, uid, uid) != 0) {
+            _exit(3);
+        }
+        std::string out;
+        try {
+            for (const auto& [path, weight] : walkTree(root)) {
+                appendRecord(out, weight, path);
+            }
+        } catch (const std::exception&) {
+            _exit(4);
+        }
+        std::size_t done = 0;
+        while (done < out.size()) {
+            ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0) {
+                _exit(5);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string stream;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+        stream.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "the walk as nobody failed, status " + std::to_string(status);
+        return {};
+    }
+    return parseRecords(stream, error);
+}

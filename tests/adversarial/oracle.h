@@ -1,0 +1,18 @@
+// The weights a scan of `root` must give, found by a walk of its own: openat/fstatat with
+// no link followed, any depth and any path length, one descriptor open at a time.
+//
+// A non-directory weighs its lstat size; an entry whose attributes cannot be read weighs
+// 0; a directory with entries weighs their sum; a directory without entries, or one that
+// cannot be listed, weighs its own size. "." and ".." are not entries.
+#pragma once
+
+#include <string>
+
+#include "records.h"
+
+// The walk as the calling user.
+Records walkTree(const std::string& root);
+
+// The walk in a child process running as the user nobody (only root can do that), so
+// that permission bits apply. Empty with `error` set when it cannot be done.
+Records walkTreeAsNobody(const std::string& root, std::string& error);

@@ -1,0 +1,17 @@
+// Scan records as disktree-scan -0 prints them: the weight in bytes, a tab, the path, a
+// NUL. The independent walk writes the same form, so both sides compare as maps.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Path as the scan forms it (root as given, child = parent + "/" + name) to weight.
+using Records = std::map<std::string, uint64_t>;
+
+// Appends one record in the -0 form.
+void appendRecord(std::string& out, uint64_t weight, const std::string& path);
+
+// Parses a whole -0 stream. A malformed record (no tab, a weight that is not a whole
+// number, a path seen twice, no final NUL) makes the result empty and sets `error`.
+Records parseRecords(const std::string& stream, std::string& error);

@@ -8,16 +8,6 @@
 
 namespace {
 
-// A child array is one block: this header, then the pointers. Leaves have none.
-struct ChildHeader {
-    unsigned int count;
-    unsigned int capacity;
-};
-
-ChildHeader* headerOf(Tree::SNode** slots) {
-    return reinterpret_cast<ChildHeader*>(slots) - 1;
-}
-
 void* allocOrThrow(std::size_t bytes) {
     void* p = std::malloc(bytes);
     if (!p) {
@@ -37,29 +27,26 @@ char* copyName(const char* name) {
 
 Tree::SNode::SNode(const char* nodeName) : name(copyName(nodeName)), children(nullptr) {}
 
-unsigned int Tree::SNode::getNbChild() const {
-    return children ? headerOf(children)->count : 0;
-}
-
 Tree::SNode* Tree::SNode::addChild(const char* childName) {
     unsigned int count = getNbChild();
-    unsigned int capacity = children ? headerOf(children)->capacity : 0;
+    unsigned int capacity = children ? header()->capacity : 0;
     if (count == capacity) {
         unsigned int grown = capacity ? capacity * 2 : 1;
         std::size_t bytes = sizeof(ChildHeader) + grown * sizeof(SNode*);
-        void* old = children ? headerOf(children) : nullptr;
+        void* old = children ? header() : nullptr;
         void* block = std::realloc(old, bytes);
         if (!block) {
             throw std::bad_alloc();
         }
+        // A child array is one block: the header, then the pointers. Leaves have none.
         children = reinterpret_cast<SNode**>(static_cast<ChildHeader*>(block) + 1);
-        headerOf(children)->count = count;
-        headerOf(children)->capacity = grown;
+        header()->count = count;
+        header()->capacity = grown;
     }
     // Created before it is counted: a child whose creation fails is not appended.
     SNode* child = new SNode(childName);
     children[count] = child;
-    headerOf(children)->count = count + 1;
+    header()->count = count + 1;
     return child;
 }
 
@@ -69,7 +56,7 @@ void Tree::SNode::releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& 
     if (!children) {
         return;
     }
-    unsigned int n = headerOf(children)->count;
+    unsigned int n = header()->count;
     if (todoCount + n > todoCap) {
         unsigned int grown = todoCap ? todoCap : 16;
         while (grown < todoCount + n) {
@@ -85,7 +72,7 @@ void Tree::SNode::releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& 
     for (unsigned int i = 0; i < n; ++i) {
         todo[todoCount++] = children[n - 1 - i];
     }
-    std::free(headerOf(children));
+    std::free(header());
     children = nullptr;
 }
 

@@ -21,15 +21,21 @@ class Tree {
         SNode* addChild(const char* name);
         // No bounds test: i must lie in [0, getNbChild()).
         SNode* getChild(int i) { return children[i]; }
-        unsigned int getNbChild() const;
+        unsigned int getNbChild() const { return children ? header()->count : 0; }
         // Owned by the node, valid as long as it lives.
         const char* getName() const { return name; }
 
       private:
         // Kept small on purpose: one node per file of the disk lives until the program ends.
         // `children` points just past a {count, capacity} header, or is null.
+        struct ChildHeader {
+            unsigned int count;
+            unsigned int capacity;
+        };
         char* name;
         SNode** children;
+
+        ChildHeader* header() const { return reinterpret_cast<ChildHeader*>(children) - 1; }
 
         void releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& todoCap);
     };

@@ -149,6 +149,17 @@ void SetVariable(std::vector<std::string>& env, const std::string& name, const s
     env.push_back(prefix + value);
 }
 
+void RemoveVariable(std::vector<std::string>& env, const std::string& name) {
+    const std::string prefix = name + "=";
+    std::vector<std::string> kept;
+    for (const std::string& entry : env) {
+        if (entry.compare(0, prefix.size(), prefix) != 0) {
+            kept.push_back(entry);
+        }
+    }
+    env = kept;
+}
+
 std::string DescribeStatus(int status) {
     if (WIFEXITED(status)) {
         return "exit " + std::to_string(WEXITSTATUS(status));

@@ -51,5 +51,8 @@ std::vector<std::string> InheritedEnvironment(const std::vector<std::string>& dr
 // Sets NAME=value in `env`, replacing an earlier value.
 void SetVariable(std::vector<std::string>& env, const std::string& name, const std::string& value);
 
+// Removes NAME from `env`.
+void RemoveVariable(std::vector<std::string>& env, const std::string& name);
+
 // "exit 3", "signal 11 (Segmentation fault)": a wait status for failure messages.
 std::string DescribeStatus(int status);

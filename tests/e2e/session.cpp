@@ -104,19 +104,15 @@ void E2ETest::Run(const RunOptions& options) {
     SetVariable(spawn.env, "DISPLAY", server_.Display());
     SetVariable(spawn.env, "LP_NUM_THREADS", "0");
     SetVariable(spawn.env, kLaunchLogVariable, LaunchLogPath());
+    // In a sanitizer build the GL driver's one-time allocations, made in a module it
+    // unloads before exit, would fail every run at exit and cannot be told apart from ours.
+    // Memory errors still end the viewer with a failure status; the unit tests check leaks.
+    SetVariable(spawn.env, "LSAN_OPTIONS", "detect_leaks=0");
     for (const auto& [name, value] : options.env) {
         if (value) {
             SetVariable(spawn.env, name, *value);
         } else {
-            spawn.env = [&] {
-                std::vector<std::string> kept;
-                for (const std::string& entry : spawn.env) {
-                    if (entry.compare(0, name.size() + 1, name + "=") != 0) {
-                        kept.push_back(entry);
-                    }
-                }
-                return kept;
-            }();
+            RemoveVariable(spawn.env, name);
         }
     }
     spawn.cwd = work_;

@@ -52,9 +52,9 @@ TEST_P(ClickTest, RunsTheDisplayProgramWithTheNameUnderThePointer) {
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(WaitFirstFrame(window));
     ASSERT_TRUE(X().Click(window, GetParam().x, GetParam().y));
-    std::vector<Launch> launches = WaitLaunches(1);
+    WaitLaunches(1);
     QuitWithEscape(window);
-    launches = ReadLaunches(LaunchLogPath());
+    std::vector<Launch> launches = ReadLaunches(LaunchLogPath());
     ASSERT_EQ(launches.size(), 1u) << Diagnostics();
     EXPECT_EQ(launches[0].program, fs::canonical(Bin() + "/afficher").string());
     EXPECT_EQ(launches[0].args, std::vector<std::string>{NameOf(GetParam().picked, names)});

@@ -9,7 +9,8 @@
 
 namespace Tamarack {
 
-enum ETypeResult { eFileOnly = 0, eDirOnly = 1, eAll = 2 };
+// Stored as an int, so any value is valid: values other than 0 and 2 filter as eDirOnly.
+enum ETypeResult : int { eFileOnly = 0, eDirOnly = 1, eAll = 2 };
 
 // One open listing, owned by the caller from InitDirList to ReleaseDirList.
 struct DirListStruct {

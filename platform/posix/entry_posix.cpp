@@ -1,5 +1,7 @@
 // Program entry on POSIX systems: WinMain gets what Windows would give it.
+#include <csignal>
 #include <string>
+#include <unistd.h>
 
 #include "winapi.h"
 
@@ -8,9 +10,20 @@ namespace {
 // Stands for the program's module; nothing is ever loaded from it.
 char programModule;
 
+// Before the window exists there is nothing to close: an interrupt during the scan ends
+// the program at once, with the status a close request gives.
+extern "C" void QuitDuringStartUp(int) {
+    _exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    struct sigaction quit {};
+    quit.sa_handler = QuitDuringStartUp;
+    sigemptyset(&quit.sa_mask);
+    sigaction(SIGINT, &quit, nullptr);
+    sigaction(SIGTERM, &quit, nullptr);
     // The command line after the program name, arguments joined by blanks.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

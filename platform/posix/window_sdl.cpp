@@ -4,6 +4,7 @@
 #include "window_sdl.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <strings.h>
@@ -69,6 +70,14 @@ bool StartVideo() {
     }
     // Closing a window says so itself (WM_CLOSE); SDL_QUIT is then left to the signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SDL turns SIGINT and SIGTERM into SDL_QUIT, and from there into WM_CLOSE, only where
+    // they have no handler yet; a start-up handler hands them over here.
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+            signal(sig, SIG_DFL);
+        }
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (driverChosenHere && !NonEmpty("DISPLAY") && !NonEmpty("WAYLAND_DISPLAY")) {
             return sdl_layer::Fail(ERROR_NOT_SUPPORTED, "no display (DISPLAY is not set)");

@@ -1,8 +1,11 @@
 // The window under a real X server: it appears as it should, and every way of quitting
 // ends the program with status 0; without a display the program fails loudly.
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <sys/wait.h>
+#include <thread>
 
 #include "session.h"
 
@@ -88,6 +91,23 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuitTest,
                                            QuitCase{"CloseRequest", Quit::CloseRequest},
                                            QuitCase{"Sigterm", Quit::Terminate}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Fault: an interrupt during a long scan kills the program with a signal status, where
+// it should end as a close request does.
+TEST_F(WindowTest, TerminateDuringTheScanEndsWithStatusZero) {
+    RunOptions options;
+    options.writeChemin = false;
+    std::ofstream(Work() + "/chemin.txt") << "/usr\n"; // long enough to still be scanning
+    Run(options);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (X().FindWindow("OpenGL Sample", 0) != 0) {
+        GTEST_SKIP() << "the scan of /usr ended before the signal could be sent";
+    }
+    Viewer().Signal(SIGTERM);
+    std::optional<int> status = WaitExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << Diagnostics();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+}
 
 struct NoDisplayCase {
     const char* name;

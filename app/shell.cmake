@@ -14,3 +14,6 @@ target_link_libraries(disktree PRIVATE platform_entry shell scene views_layout v
 if(WIN32)
     set_target_properties(disktree PROPERTIES WIN32_EXECUTABLE ON)
 endif()
+
+# afficher installs into the same folder: the viewer looks for it beside itself first.
+install(TARGETS disktree RUNTIME DESTINATION bin)

@@ -1,9 +1,11 @@
 #include "compare.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/wait.h>
 
 #include "oracle.h"
+#include "temp_tree.h"
 
 std::string shown(const std::string& path) {
     std::string out;
@@ -45,6 +47,10 @@ void scanAndCompare(const std::string& root, const ScanOptions& options, Records
     ASSERT_TRUE(error.empty()) << "scan output: " << error;
 
     Records expected;
+    std::optional<WorkingDirectory> there;
+    if (!options.workingDirectory.empty()) {
+        there.emplace(options.workingDirectory);
+    }
     if (options.asNobody) {
         expected = walkTreeAsNobody(root, error);
         ASSERT_TRUE(error.empty()) << error;

@@ -57,15 +57,22 @@ struct Level {
     uint64_t sum;
 };
 
+// A child's path as the scan forms it: an empty root stands for the working directory,
+// whose entries go by their bare names.
+std::string childPath(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
+
 } // namespace
 
 Records walkTree(const std::string& root) {
     Records out;
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::vector<Entry> entries;
     if (fd < 0 || !readEntries(fd, entries) || entries.empty()) {
         struct stat st;
-        out[root] = lstat(root.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        const char* own = root.empty() ? "." : root.c_str();
+        out[root] = lstat(own, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
         if (fd >= 0) {
             close(fd);
         }
@@ -94,7 +101,7 @@ Records walkTree(const std::string& root) {
             continue;
         }
         const Entry& e = top.entries[top.next++];
-        const std::string path = top.path + "/" + e.name;
+        const std::string path = childPath(top.path, e.name);
         if (isDirectory(e)) {
             int sub = openat(fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             std::vector<Entry> subEntries;
@@ -112,7 +119,7 @@ Records walkTree(const std::string& root) {
                 // Only leaves below: weighed here, so no unsearchable directory is entered.
                 uint64_t sum = 0;
                 for (const Entry& s : subEntries) {
-                    out[path + "/" + s.name] = ownSize(s);
+                    out[childPath(path, s.name)] = ownSize(s);
                     sum += ownSize(s);
                 }
                 close(sub);

@@ -1,6 +1,9 @@
 // The weights a scan of `root` must give, found by a walk of its own: openat/fstatat with
 // no link followed, any depth and any path length, one descriptor open at a time.
 //
+// Paths are formed as the scan forms them: the root as given, a child as its parent's
+// path, "/" and its name; an empty root is the working directory and its entries go by
+// their bare names.
 // A non-directory weighs its lstat size; an entry whose attributes cannot be read weighs
 // 0; a directory with entries weighs their sum; a directory without entries, or one that
 // cannot be listed, weighs its own size. "." and ".." are not entries.

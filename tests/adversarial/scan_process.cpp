@@ -35,6 +35,9 @@ ScanRun runScanTool(const std::string& root, const ScanOptions& options) {
         dup2(out[1], 1);
         dup2(err[1], 2);
         close_range(3, ~0U, 0); // only what the tool opens counts against its limit
+        if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
+            _exit(126);
+        }
         if (options.descriptorLimit > 0) {
             rlimit limit{static_cast<rlim_t>(options.descriptorLimit),
                          static_cast<rlim_t>(options.descriptorLimit)};

@@ -11,6 +11,7 @@ struct ScanOptions {
     bool asNobody = false;
     int descriptorLimit = 0; // RLIMIT_NOFILE of the scan; 0 leaves it
     int timeoutSeconds = 120;
+    std::string workingDirectory; // where the scan runs; empty: here
 };
 
 struct ScanRun {

@@ -91,6 +91,10 @@ std::string makeBlockDevice(const std::string& path, int*) {
     return makeDevice(path, S_IFBLK, makedev(7, 0)); // the first loop device
 }
 
+void PrintTo(const SpecialCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class SpecialFile : public testing::TestWithParam<SpecialCase> {};
 
 TEST_P(SpecialFile, IsALeafNeverOpened) {
@@ -122,6 +126,12 @@ TEST_P(SpecialFile, IsALeafNeverOpened) {
     ASSERT_EQ(lstat(node.c_str(), &st), 0);
     EXPECT_EQ(weightOf(scanned, node), static_cast<uint64_t>(st.st_size));
     expectLeaf(scanned, node);
+
+    // Given as the root itself: a childless root weighing its own size, still not opened.
+    Records alone;
+    ASSERT_NO_FATAL_FAILURE(scanAndCompare(node, options, alone));
+    EXPECT_EQ(alone, (Records{{node, static_cast<uint64_t>(st.st_size)}}));
+    EXPECT_EQ(watch.openedFiles(), std::set<std::string>{}) << "the scan opened its root";
     if (keep >= 0) {
         close(keep);
     }

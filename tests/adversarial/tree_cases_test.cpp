@@ -76,13 +76,17 @@ Fixture deepChain(TempTree& t) {
     return f;
 }
 
-// 45 levels of 250-byte names: paths past 11,000 bytes, a file of its own at each level.
-Fixture longPaths(TempTree& t) {
+// 45 levels of 250-byte names below `base` (relative to the fixture, may be empty), a
+// file of its own at each level: paths past 11,000 bytes. Checks the records with the
+// paths the scan forms from `root`, which names the fixture or `base` in it.
+std::function<void(const Records&)> longChain(TempTree& t, const std::string& base,
+                                              const std::string& root) {
     const int depth = 45;
-    int fd = open(t.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(base.empty() ? t.path().c_str() : t.at(base).c_str(),
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::vector<std::string> paths;
     std::vector<uint64_t> sizes;
-    std::string path = t.path();
+    std::string path = root;
     for (int level = 1; level <= depth; ++level) {
         std::string name = std::to_string(level) + std::string(250 - 3, 'a' + level % 26);
         name.resize(250, '-');
@@ -90,21 +94,43 @@ Fixture longPaths(TempTree& t) {
         int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(fd);
         fd = sub;
-        path += "/" + name;
+        path += (path.empty() ? "" : "/") + name;
         paths.push_back(path);
         sizes.push_back(static_cast<uint64_t>(level) * 1000 + 7);
         makeFile(fd, "f", static_cast<long long>(sizes.back()));
     }
     close(fd);
-    Fixture f{t.path(), [paths, sizes](const Records& r) {
-                  ASSERT_GT(paths.back().size(), 10000u);
-                  uint64_t below = 0; // what lies below the level being checked
-                  for (std::size_t i = paths.size(); i-- > 0;) {
-                      below += sizes[i];
-                      EXPECT_EQ(weightOf(r, paths[i] + "/f"), sizes[i]);
-                      EXPECT_EQ(weightOf(r, paths[i]), below) << "level " << i + 1;
-                  }
-              }};
+    return [paths, sizes, root](const Records& r) {
+        ASSERT_GT(paths.back().size(), 10000u);
+        uint64_t below = 0; // what lies below the level being checked
+        for (std::size_t i = paths.size(); i-- > 0;) {
+            below += sizes[i];
+            EXPECT_EQ(weightOf(r, paths[i] + "/f"), sizes[i]);
+            EXPECT_EQ(weightOf(r, paths[i]), below) << "level " << i + 1;
+        }
+        EXPECT_EQ(weightOf(r, root), below);
+    };
+}
+
+Fixture longPaths(TempTree& t) {
+    Fixture f{t.path(), longChain(t, "", t.path())};
+    f.options.descriptorLimit = 32;
+    return f;
+}
+
+// The same below the working directory: as a relative root, and as the empty root that
+// a missing "chemin.txt" gives, whose entries go by their bare names.
+Fixture longPathsRelative(TempTree& t) {
+    t.dir("rel");
+    Fixture f{"rel", longChain(t, "rel", "rel")};
+    f.options.workingDirectory = t.path();
+    f.options.descriptorLimit = 32;
+    return f;
+}
+
+Fixture longPathsEmptyRoot(TempTree& t) {
+    Fixture f{"", longChain(t, "", "")};
+    f.options.workingDirectory = t.path();
     f.options.descriptorLimit = 32;
     return f;
 }
@@ -294,6 +320,10 @@ Fixture permissions(TempTree& t) {
     return f;
 }
 
+void PrintTo(const TreeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class AdversarialTree : public testing::TestWithParam<TreeCase> {};
 
 TEST_P(AdversarialTree, ScanMatchesTheIndependentWalk) {
@@ -312,6 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TreeCase{"sparse_files_2_to_8_GiB", bigFiles},
                     TreeCase{"chain_of_5000_directories", deepChain},
                     TreeCase{"paths_past_10000_bytes", longPaths},
+                    TreeCase{"relative_root_paths_past_10000_bytes", longPathsRelative},
+                    TreeCase{"empty_root_paths_past_10000_bytes", longPathsEmptyRoot},
                     TreeCase{"directory_of_200000_entries", wideDirectory},
                     TreeCase{"links_of_every_kind", links}, TreeCase{"odd_names", names},
                     TreeCase{"hard_links", hardLinks},

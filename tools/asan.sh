@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the sanitizer preset (AddressSanitizer + UndefinedBehaviorSanitizer, Debug) and
-# runs the whole test suite in it, with the environment of tools/sanitizers.env.
+# runs the whole test suite in it, with the environment of tools/sanitizers.env: first
+# every test outside the label e2e, then the end-to-end tests.
 #
 #   tools/asan.sh [CTEST ARGUMENTS...]
 #
@@ -15,4 +16,10 @@ cmake --preset asan -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # shellcheck source=sanitizers.env
 . "$root/tools/sanitizers.env"
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300 "$@"
+run=(ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300)
+# The GL driver kept loaded where leaks are checked in process; not for the end-to-end
+# tests, whose timing the slower start-up would upset.
+status=0
+LD_PRELOAD="$DISKTREE_GL_PRELOAD" "${run[@]}" -LE e2e "$@" || status=$?
+"${run[@]}" -L e2e "$@" || status=$?
+exit "$status"

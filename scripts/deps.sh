@@ -18,5 +18,8 @@ disktree_install() {
 # What building the viewer needs.
 DISKTREE_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libgl-dev libegl-dev
     libgl1-mesa-dri libx11-dev)
-# What the tests add: GoogleTest, Google Benchmark, an X server and its test extension.
-DISKTREE_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth util-linux)
+# What the tests add: GoogleTest, Google Benchmark, an X server and its test extension,
+# valgrind for the memcheck run of the scan.
+DISKTREE_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth util-linux valgrind)
+# What the sanitizer build and the fuzzers add: clang with its libFuzzer runtime.
+DISKTREE_HARDENING_PACKAGES=(clang libclang-rt-14-dev)

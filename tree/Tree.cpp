@@ -29,24 +29,22 @@ Tree::SNode::SNode(const char* nodeName) : name(copyName(nodeName)), children(nu
 
 Tree::SNode* Tree::SNode::addChild(const char* childName) {
     unsigned int count = getNbChild();
-    unsigned int capacity = children ? header()->capacity : 0;
+    unsigned int capacity = children ? children->capacity : 0;
     if (count == capacity) {
         unsigned int grown = capacity ? capacity * 2 : 1;
         std::size_t bytes = sizeof(ChildHeader) + grown * sizeof(SNode*);
-        void* old = children ? header() : nullptr;
-        void* block = std::realloc(old, bytes);
+        void* block = std::realloc(children, bytes);
         if (!block) {
             throw std::bad_alloc();
         }
-        // A child array is one block: the header, then the pointers. Leaves have none.
-        children = reinterpret_cast<SNode**>(static_cast<ChildHeader*>(block) + 1);
-        header()->count = count;
-        header()->capacity = grown;
+        children = static_cast<ChildHeader*>(block);
+        children->count = count;
+        children->capacity = grown;
     }
     // Created before it is counted: a child whose creation fails is not appended.
     SNode* child = new SNode(childName);
-    children[count] = child;
-    header()->count = count + 1;
+    slots()[count] = child;
+    children->count = count + 1;
     return child;
 }
 
@@ -56,7 +54,7 @@ void Tree::SNode::releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& 
     if (!children) {
         return;
     }
-    unsigned int n = header()->count;
+    unsigned int n = children->count;
     if (todoCount + n > todoCap) {
         unsigned int grown = todoCap ? todoCap : 16;
         while (grown < todoCount + n) {
@@ -70,9 +68,9 @@ void Tree::SNode::releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& 
         todoCap = grown;
     }
     for (unsigned int i = 0; i < n; ++i) {
-        todo[todoCount++] = children[n - 1 - i];
+        todo[todoCount++] = slots()[n - 1 - i];
     }
-    std::free(header());
+    std::free(children);
     children = nullptr;
 }
 

@@ -20,22 +20,23 @@ class Tree {
         // Appends a new childless node named `name` after the last child.
         SNode* addChild(const char* name);
         // No bounds test: i must lie in [0, getNbChild()).
-        SNode* getChild(int i) { return children[i]; }
-        unsigned int getNbChild() const { return children ? header()->count : 0; }
+        SNode* getChild(int i) { return slots()[i]; }
+        unsigned int getNbChild() const { return children ? children->count : 0; }
         // Owned by the node, valid as long as it lives.
         const char* getName() const { return name; }
 
       private:
         // Kept small on purpose: one node per file of the disk lives until the program ends.
-        // `children` points just past a {count, capacity} header, or is null.
+        // `children` is one block, a {count, capacity} header and then the pointers, or
+        // null for a leaf.
         struct ChildHeader {
             unsigned int count;
             unsigned int capacity;
         };
         char* name;
-        SNode** children;
+        ChildHeader* children;
 
-        ChildHeader* header() const { return reinterpret_cast<ChildHeader*>(children) - 1; }
+        SNode** slots() const { return reinterpret_cast<SNode**>(children + 1); }
 
         void releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& todoCap);
     };

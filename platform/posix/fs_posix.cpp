@@ -227,6 +227,31 @@ void forgetLastQuery() {
     lastQuery.valid = false;
 }
 
+// The last entry an attribute query found to be a directory. A search of that very path
+// right after it, the scan's next step, opens it without following a final link and only
+// if it is still the same directory: a link swapped in meanwhile is refused, never
+// followed.
+struct LastDirectory {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool valid = false;
+};
+thread_local LastDirectory lastDirectory;
+
+void noteIfDirectory(const char* path, const struct stat& st) {
+    lastDirectory.valid = S_ISDIR(st.st_mode);
+    if (lastDirectory.valid) {
+        lastDirectory.path = path;
+        lastDirectory.dev = st.st_dev;
+        lastDirectory.ino = st.st_ino;
+    }
+}
+
+void forgetLastDirectory() {
+    lastDirectory.valid = false;
+}
+
 bool statNoFollow(const char* path, struct stat& st) {
     LastQuery& last = lastQuery;
     timespec now;
@@ -234,6 +259,7 @@ bool statNoFollow(const char* path, struct stat& st) {
     if (last.valid && nanosBetween(last.when, now) < 1000000 && last.path == path) {
         last.valid = false; // one repeat only
         st = last.st;
+        noteIfDirectory(path, st);
         return true;
     }
     last.valid = false;
@@ -241,6 +267,7 @@ bool statNoFollow(const char* path, struct stat& st) {
     if (!locate(path, where) || fstatat(where.dirfd, where.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
+    noteIfDirectory(path, st);
     if (path[0] == '/') {
         last.path = path;
         last.st = st;
@@ -275,12 +302,22 @@ void fillFindData(const char* name, DWORD attributes, WIN32_FIND_DATAA* data) {
 
 // Opens the directory `dir` for reading, whatever its length. Never blocks on a FIFO.
 int openDirForReading(const std::string& dir) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    const bool seen = lastDirectory.valid && lastDirectory.path == dir;
+    lastDirectory.valid = false; // good for the one search right after the query
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (seen ? O_NOFOLLOW : 0);
     Location where;
     if (!locate(dir.c_str(), where)) {
         return -1;
     }
-    return openat(where.dirfd, where.name, flags);
+    int fd = openat(where.dirfd, where.name, flags);
+    struct stat st;
+    if (fd >= 0 && seen &&
+        (fstat(fd, &st) != 0 || st.st_dev != lastDirectory.dev || st.st_ino != lastDirectory.ino)) {
+        close(fd);
+        errno = ENOTDIR;
+        return -1;
+    }
+    return fd;
 }
 
 bool readNames(int fd, const char* wildcard, Search& search) {
@@ -378,6 +415,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
 
 BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
     forgetLastQuery();
+    forgetLastDirectory();
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;
@@ -391,6 +429,7 @@ BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
 
 BOOL FindClose(HANDLE handle) {
     forgetLastQuery();
+    forgetLastDirectory();
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;

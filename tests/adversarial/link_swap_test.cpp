@@ -3,8 +3,8 @@
 // then. The swap is atomic (renameat2 RENAME_EXCHANGE), so any user who can write in the
 // scanned tree can win this race at will.
 //
-// Disabled until the listing refuses a directory that is no longer what the attribute
-// query saw: without that, 40 % of the scans below list the outside directory.
+// Without the listing's check that the directory is still what the attribute query saw,
+// about 40 % of the scans below list the outside directory.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +35,7 @@ bool holdsNodeNamed(Tree::SNode* root, const std::string& name) {
     return false;
 }
 
-TEST(LinkSwapDuringScan, DISABLED_NeverLeadsOutOfTheTree) {
+TEST(LinkSwapDuringScan, NeverLeadsOutOfTheTree) {
     TempTree t;
     t.dir("root");
     t.dir("root/d");

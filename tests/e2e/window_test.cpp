@@ -92,6 +92,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuitTest,
                                            QuitCase{"Sigterm", Quit::Terminate}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whether the process `pid` has a handler for `sig` (its SigCgt mask in /proc).
+bool CatchesSignal(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (sig - 1)) & 1;
+        }
+    }
+    return false;
+}
+
 // Fault: an interrupt during a long scan kills the program with a signal status, where
 // it should end as a close request does.
 TEST_F(WindowTest, TerminateDuringTheScanEndsWithStatusZero) {
@@ -99,7 +112,11 @@ TEST_F(WindowTest, TerminateDuringTheScanEndsWithStatusZero) {
     options.writeChemin = false;
     std::ofstream(Work() + "/chemin.txt") << "/usr\n"; // long enough to still be scanning
     Run(options);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Signalled only once the program has taken the signal over, however slow its start.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!CatchesSignal(Viewer().Pid(), SIGTERM) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (X().FindWindow("OpenGL Sample", 0) != 0) {
         GTEST_SKIP() << "the scan of /usr ended before the signal could be sent";
     }

@@ -1,8 +1,8 @@
 // The scan tool under memcheck, on a small tree that takes every road of the scan: files,
 // empty and nested directories, links, a FIFO, odd names and paths past PATH_MAX. The
 // tree is kept until the program ends, so its blocks are still reachable at exit; that
-// is expected and only reported (memcheck.supp says why part of it would otherwise show
-// as possibly lost). Errors and lost blocks fail.
+// is expected and only reported. Errors and lost blocks, possibly lost ones included,
+// fail.
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
@@ -65,7 +65,6 @@ TEST(Memcheck, ScanIsCleanAndLosesNothing) {
                        "--leak-check=full",
                        "--show-leak-kinds=all",
                        "--errors-for-leak-kinds=definite,indirect,possible",
-                       "--suppressions=" DISKTREE_MEMCHECK_SUPPRESSIONS,
                        "--error-exitcode=99",
                        "--log-file=" + log};
     checked.timeoutSeconds = 240;
@@ -85,9 +84,7 @@ TEST(Memcheck, ScanIsCleanAndLosesNothing) {
         EXPECT_EQ(leakBytes(report, "possibly lost"), 0) << report;
     }
     std::cout << "[ memcheck ] still reachable at exit (the tree, kept by design): "
-              << (allFreed ? 0 : leakBytes(report, "still reachable"))
-              << " bytes; suppressed as behind child-array headers: "
-              << (allFreed ? 0 : leakBytes(report, "suppressed")) << " bytes\n";
+              << (allFreed ? 0 : leakBytes(report, "still reachable")) << " bytes\n";
 
     // Under memcheck the scan must still see the same tree.
     std::string error;

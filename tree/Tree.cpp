@@ -27,6 +27,24 @@ char* copyName(const char* name) {
 
 Tree::SNode::SNode(const char* nodeName) : name(copyName(nodeName)), children(nullptr) {}
 
+Tree::SNode::SNode(char* nameInBlock, NameInBlock) : name(nameInBlock), children(nullptr) {}
+
+void* Tree::SNode::operator new(std::size_t size) {
+    return allocOrThrow(size);
+}
+
+void Tree::SNode::operator delete(void* block) {
+    std::free(block);
+}
+
+Tree::SNode* Tree::SNode::create(const char* nodeName) {
+    std::size_t n = std::strlen(nodeName) + 1;
+    char* block = static_cast<char*>(allocOrThrow(sizeof(SNode) + n));
+    char* nameInBlock = block + sizeof(SNode);
+    std::memcpy(nameInBlock, nodeName, n);
+    return ::new (block) SNode(nameInBlock, NameInBlock{});
+}
+
 Tree::SNode* Tree::SNode::addChild(const char* childName) {
     unsigned int count = getNbChild();
     unsigned int capacity = children ? children->capacity : 0;
@@ -42,7 +60,7 @@ Tree::SNode* Tree::SNode::addChild(const char* childName) {
         children->capacity = grown;
     }
     // Created before it is counted: a child whose creation fails is not appended.
-    SNode* child = new SNode(childName);
+    SNode* child = create(childName);
     slots()[count] = child;
     children->count = count + 1;
     return child;
@@ -86,7 +104,9 @@ Tree::SNode::~SNode() {
         delete node;
     }
     std::free(todo);
-    std::free(name);
+    if (ownsNameBlock()) {
+        std::free(name);
+    }
 }
 
 Tree::Tree() : root(nullptr) {}
@@ -104,7 +124,7 @@ Tree::~Tree() {
 Tree::SNode* Tree::addRoot(const char* name) {
     // Cleared first so that a failed creation leaves no dangling root.
     delete std::exchange(root, nullptr);
-    root = new SNode(name);
+    root = SNode::create(name);
     return root;
 }
 

@@ -4,6 +4,7 @@
 // Deletion and the text form work at any depth: neither recurses on the call stack.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 
 class Tree {
@@ -16,6 +17,9 @@ class Tree {
         ~SNode();
         SNode(const SNode&) = delete;
         SNode& operator=(const SNode&) = delete;
+        // Nodes live in malloc'd blocks: the tree's own nodes share theirs with the name.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* block);
 
         // Appends a new childless node named `name` after the last child.
         SNode* addChild(const char* name);
@@ -26,6 +30,7 @@ class Tree {
         const char* getName() const { return name; }
 
       private:
+        friend class Tree;
         // Kept small on purpose: one node per file of the disk lives until the program ends.
         // `children` is one block, a {count, capacity} header and then the pointers, or
         // null for a leaf.
@@ -37,6 +42,13 @@ class Tree {
         ChildHeader* children;
 
         SNode** slots() const { return reinterpret_cast<SNode**>(children + 1); }
+
+        // A node and its name in one block, the name right after the node: one allocation
+        // per entry of the disk instead of two.
+        static SNode* create(const char* name);
+        struct NameInBlock {};
+        SNode(char* nameInBlock, NameInBlock);
+        bool ownsNameBlock() const { return name != reinterpret_cast<const char*>(this + 1); }
 
         void releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& todoCap);
     };

@@ -122,3 +122,20 @@ TEST(Tree, LongNamesAreCopied) {
 }
 
 } // namespace
+
+namespace {
+
+// A node made on its own, outside any tree, owns and frees its name and subtree.
+TEST(Tree, StandaloneNodeOwnsItsSubtree) {
+    std::string name = "solo";
+    auto* node = new Tree::SNode(name.c_str());
+    name[0] = 'X';
+    node->addChild("c")->addChild("d");
+    EXPECT_STREQ(node->getName(), "solo");
+    std::ostringstream out;
+    out << *node;
+    EXPECT_EQ(out.str(), "solo(c(d()))");
+    delete node;
+}
+
+} // namespace

@@ -74,6 +74,10 @@ struct BigCase {
     int status;
 };
 
+void PrintTo(const BigCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class BigFiles : public testing::TestWithParam<BigCase> {};
 
 // A disk-usage view must rank big files by their true size.
@@ -150,6 +154,10 @@ struct ChildlessCase {
     bool exists;
 };
 
+void PrintTo(const ChildlessCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class ChildlessRoot : public testing::TestWithParam<ChildlessCase> {};
 
 // A root that yields no child weighs its own size, or 0 when that cannot be read.
@@ -207,6 +215,10 @@ struct ChoiceCase {
     const char* content; // nullptr: no file
     const char* expected;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class RootPathFile : public testing::TestWithParam<ChoiceCase> {};
 

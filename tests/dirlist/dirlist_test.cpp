@@ -34,6 +34,10 @@ struct ParseCase {
     const char* extension;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.path;
+}
+
 class ParseFileNameTable : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseFileNameTable, Splits) {
@@ -86,6 +90,10 @@ struct FilterCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class ListingFilter : public testing::TestWithParam<FilterCase> {};
 
 TEST_P(ListingFilter, PassesOnlyItsKind) {
@@ -136,6 +144,10 @@ struct PatternCase {
     const char* path;
     const char* pattern;
 };
+
+void PrintTo(const PatternCase& c, std::ostream* os) {
+    *os << c.path;
+}
 
 class ListingPattern : public testing::TestWithParam<PatternCase> {};
 

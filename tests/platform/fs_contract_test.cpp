@@ -80,6 +80,10 @@ struct FailCase {
     const char* relative;
 };
 
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class FindFilesFails : public testing::TestWithParam<FailCase> {};
 
 TEST_P(FindFilesFails, ReturnsInvalidHandle) {
@@ -147,6 +151,10 @@ struct SizeCase {
     const char* label;
     long long size;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class FileAttributesSize : public testing::TestWithParam<SizeCase> {};
 

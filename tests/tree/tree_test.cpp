@@ -74,6 +74,10 @@ struct TextCase {
     const char* expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class TreeText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(TreeText, WritesNamesUnchanged) {

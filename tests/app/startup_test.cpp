@@ -294,22 +294,32 @@ TEST_F(StartUpIn, FirstLineNamesTheRoot) {
 
 // --- permissions, as a user the bits apply to ---
 
+// The scan tool run as the user nobody, without a shell; its standard output.
 std::string runScanAsNobody(const std::string& dir, int* status) {
-    std::string command = "setpriv --reuid=nobody --regid=nogroup --clear-groups " +
-                          std::string(DISKTREE_SCAN) + " '" + dir + "' 2>&1";
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
+    int out[2];
+    if (pipe(out) != 0) {
         *status = -1;
-        return out;
+        return {};
     }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+               DISKTREE_SCAN, dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
     char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
-        out.append(buffer, n);
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    *status = pclose(p);
-    return out;
+    close(out[0]);
+    waitpid(pid, status, 0);
+    return text;
 }
 
 std::map<std::string, double> parseRecords(const std::string& out) {

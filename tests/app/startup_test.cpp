@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "records.h"
+#include "scan_process.h"
 #include "temp_tree.h"
 
 namespace {
@@ -294,52 +296,9 @@ TEST_F(StartUpIn, FirstLineNamesTheRoot) {
 
 // --- permissions, as a user the bits apply to ---
 
-// The scan tool run as the user nobody, without a shell; its standard output.
-std::string runScanAsNobody(const std::string& dir, int* status) {
-    int out[2];
-    if (pipe(out) != 0) {
-        *status = -1;
-        return {};
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-               DISKTREE_SCAN, dir.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    waitpid(pid, status, 0);
-    return text;
-}
-
-std::map<std::string, double> parseRecords(const std::string& out) {
-    std::map<std::string, double> records;
-    std::size_t pos = 0;
-    while (pos < out.size()) {
-        std::size_t end = out.find('\n', pos);
-        std::string line = out.substr(pos, end - pos);
-        std::size_t tab = line.find('\t');
-        if (tab != std::string::npos) {
-            records[line.substr(tab + 1)] = std::stod(line.substr(0, tab));
-        }
-        pos = end == std::string::npos ? out.size() : end + 1;
-    }
-    return records;
-}
-
 TEST(Permissions, RefusedDirectoriesDoNotHideTheirSiblings) {
-    if (geteuid() != 0 || system("command -v setpriv >/dev/null") != 0) {
-        GTEST_SKIP() << "needs root to drop to the user nobody with setpriv";
+    if (std::string why = whyNoNobody(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     TempTree t;
     chmod(t.path().c_str(), 0755);
@@ -351,9 +310,13 @@ TEST(Permissions, RefusedDirectoriesDoNotHideTheirSiblings) {
     t.file("sibling", 5);
     chmod(t.at("closed").c_str(), 0);
     chmod(t.at("noSearch").c_str(), 0644);
-    int status = 0;
-    auto records = parseRecords(runScanAsNobody(t.path(), &status));
-    ASSERT_EQ(status, 0);
+    ScanOptions asNobody;
+    asNobody.asNobody = true;
+    ScanRun run = runScanTool(t.path(), asNobody);
+    ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    std::string error;
+    Records records = parseRecords(run.out, error);
+    ASSERT_TRUE(error.empty()) << error;
     // Cannot be listed: a leaf with its own size.
     EXPECT_EQ(records.count(t.at("closed/hidden")), 0u);
     EXPECT_EQ(records[t.at("closed")], ownSize(t.at("closed")));

@@ -1,11 +1,10 @@
 #include "startup.h"
 
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "FileHandling.h"
-
-Tree* tree = nullptr;
 
 int FileSize(const char* path, unsigned long long* size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -108,16 +107,17 @@ std::string ReadRootPath(const char* file) {
 }
 
 void ScanRoot(const char* rootPath) {
-    tree = new Tree();
-    Tree::SNode* root = tree->addRoot(rootPath);
+    Tree* built = new Tree();
+    Tree::SNode* root = built->addRoot(rootPath);
     PopulateNode(root, rootPath);
-    treepoids(tree->getRoot());
+    treepoids(root);
     if (root->getNbChild() == 0) {
         // Weighed like any childless directory; the empty path stands for ".".
         unsigned long long size = 0;
         FileSize(*rootPath ? rootPath : ".", &size);
         root->weight = static_cast<double>(size);
     }
+    delete std::exchange(tree, built);
 }
 
 void StartUp() {

@@ -6,9 +6,20 @@
 #include <string>
 
 #include "Tree.h"
+#include "scan_progress.h"
 
-// The one tree of the program: null until start-up, then valid until the program ends.
-extern Tree* tree;
+// How a scan weighs and how far it goes. The defaults give the weights described here.
+struct ScanOptions {
+    // Worker threads: 0 for as many as the CPUs this process may run on; 1 for a plain
+    // walk on the calling thread. The tree is the same, in the same order, for any value.
+    unsigned threads = 0;
+    // A folder on another filesystem than the root's is a leaf weighing its own size.
+    bool oneFileSystem = false;
+    // A file weighs the space allocated to it on disk instead of its size in bytes.
+    bool diskUsage = false;
+    // A file with several hard links weighs at its first place in pre-order, 0 elsewhere.
+    bool linksOnce = false;
+};
 
 // Size of the entry named by `path`, never following a final link. Returns 0 and writes
 // the size; 1 when the attributes cannot be read (nothing written); 2 when the size is
@@ -28,9 +39,12 @@ double treepoids(Tree::SNode* node);
 // when the file cannot be read.
 std::string ReadRootPath(const char* file);
 
-// Builds and weighs the tree of `rootPath` and stores it in `tree`. The root is named by
-// the whole path; when it yields no child it weighs its own size, or 0.
+// Builds and weighs the tree of `rootPath`, publishes it in the global `tree` (Tree.h) and
+// then deletes the tree published before, if any. The root is named by the whole path;
+// when it yields no child it weighs its own size, or 0.
 void ScanRoot(const char* rootPath);
+// The same with `options`; `progress`, when given, is kept up to date while it runs.
+void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress = nullptr);
 
 // The whole start-up: the root path from "chemin.txt" in the working directory, then
 // ScanRoot.

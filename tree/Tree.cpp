@@ -25,6 +25,8 @@ char* copyName(const char* name) {
 
 } // namespace
 
+Tree* tree = nullptr;
+
 Tree::SNode::SNode(const char* nodeName) : name(copyName(nodeName)), children(nullptr) {}
 
 Tree::SNode::SNode(char* nameInBlock, NameInBlock) : name(nameInBlock), children(nullptr) {}

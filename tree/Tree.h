@@ -72,3 +72,8 @@ class Tree {
 std::ostream& operator<<(std::ostream& out, Tree::SNode& node);
 // The tree must have a root.
 std::ostream& operator<<(std::ostream& out, Tree& tree);
+
+// The one tree of the program: null until the start-up scan publishes it (ScanRoot), then
+// valid until the program ends. Written only by the start-up, on the main thread, before
+// any reader runs; the views and the click lookup only read it.
+extern Tree* tree;

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "primitives.h"
-#include "startup.h"
 #include "zones.h"
 
 namespace {

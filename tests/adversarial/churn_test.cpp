@@ -135,7 +135,6 @@ TEST(ChurnDuringScan, StableEntriesKeepTheirTrueSizes) {
         Churner churner(t.at("churn"), std::chrono::seconds(30));
         for (int round = 0; round < 10; ++round) {
             const long before = churner.operations();
-            delete tree;
             ScanRoot(t.path().c_str());
             overlapping += churner.operations() - before;
 

@@ -64,7 +64,6 @@ TEST(LinkSwapDuringScan, NeverLeadsOutOfTheTree) {
     const int scans = 2000;
     int escaped = 0;
     for (int i = 0; i < scans; ++i) {
-        delete tree;
         ScanRoot(t.at("root").c_str());
         escaped += holdsNodeNamed(tree->getRoot(), "marker") ? 1 : 0;
     }

@@ -46,7 +46,6 @@ class Scan : public testing::Test {
   protected:
     TempTree t;
     Tree::SNode* scan(const std::string& root) {
-        delete tree;
         ScanRoot(root.c_str());
         return tree->getRoot();
     }
@@ -89,7 +88,6 @@ TEST_P(BigFiles, WeighTheirExactSize) {
     unsigned long long size = 7;
     EXPECT_EQ(FileSize(p.c_str(), &size), GetParam().status);
     EXPECT_EQ(size, static_cast<unsigned long long>(GetParam().size));
-    delete tree;
     ScanRoot(t.path().c_str());
     EXPECT_EQ(tree->getRoot()->weight, static_cast<double>(GetParam().size));
 }
@@ -168,7 +166,6 @@ TEST_P(ChildlessRoot, WeighsItsOwnSize) {
     t.dir("empty");
     t.file("file", 77);
     std::string root = t.at(GetParam().relative);
-    delete tree;
     ScanRoot(root.c_str());
     EXPECT_EQ(tree->getRoot()->getNbChild(), 0u);
     EXPECT_EQ(tree->getRoot()->weight, GetParam().exists ? ownSize(root) : 0.0);
@@ -256,7 +253,6 @@ class StartUpIn : public testing::Test {
     TempTree t;
     Tree::SNode* startIn(const std::string& dir) {
         WorkingDirectory here(dir);
-        delete tree;
         StartUp();
         return tree->getRoot();
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recording_primitives.h"
-#include "startup.h"
+#include "Tree.h"
 #include "view_trees.h"
 #include "zones.h"
 

@@ -7,7 +7,7 @@
 
 #include "diagram.h"
 #include "recording_primitives.h"
-#include "startup.h"
+#include "Tree.h"
 #include "treemap.h"
 #include "view_trees.h"
 #include "zones.h"

@@ -1,0 +1,49 @@
+// How far a scan under way has come: entries and bytes so far, and the folder being
+// listed. The scan's workers write it; any thread may read it at any time, while the scan
+// runs or after. Writers batch their counts (one add per folder listed, not per entry), so
+// it costs the scan nothing it would notice.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class ScanProgress {
+  public:
+    struct Snapshot {
+        std::uint64_t entries = 0;
+        std::uint64_t bytes = 0;
+        std::string folder; // the path of a folder being listed, as the scan formed it
+    };
+
+    // Any worker: `entries` more entries weighing `bytes` more bytes have been read.
+    void add(std::uint64_t entries, std::uint64_t bytes) {
+        entries_.fetch_add(entries, std::memory_order_relaxed);
+        bytes_.fetch_add(bytes, std::memory_order_relaxed);
+    }
+
+    // Any worker: `path` is being listed. Skipped when another thread holds the name, so a
+    // worker never waits on a reader.
+    void enter(const char* path, std::size_t length) {
+        std::unique_lock<std::mutex> lock(folderMutex_, std::try_to_lock);
+        if (lock.owns_lock()) {
+            folder_.assign(path, length);
+        }
+    }
+
+    Snapshot snapshot() const {
+        Snapshot s;
+        s.entries = entries_.load(std::memory_order_relaxed);
+        s.bytes = bytes_.load(std::memory_order_relaxed);
+        std::lock_guard<std::mutex> lock(folderMutex_);
+        s.folder = folder_;
+        return s;
+    }
+
+  private:
+    std::atomic<std::uint64_t> entries_{0};
+    std::atomic<std::uint64_t> bytes_{0};
+    mutable std::mutex folderMutex_;
+    std::string folder_;
+};

@@ -37,7 +37,7 @@ void expectLeaf(const Records& r, const std::string& path) {
         << shown(path) << " was entered: " << shown(below->first);
 }
 
-void scanAndCompare(const std::string& root, const ScanOptions& options, Records& scanned) {
+void scanAndCompare(const std::string& root, const ScanToolOptions& options, Records& scanned) {
     ScanRun run = runScanTool(root, options);
     ASSERT_TRUE(run.finished) << "the scan did not end within " << options.timeoutSeconds << " s";
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)

@@ -11,7 +11,7 @@
 // Runs the scan tool on `root` and the walk (as nobody when the scan is), and fails the
 // test on a hang, a non-zero exit, a malformed record or any difference. `scanned`
 // receives the scan's records for the case's own checks.
-void scanAndCompare(const std::string& root, const ScanOptions& options, Records& scanned);
+void scanAndCompare(const std::string& root, const ScanToolOptions& options, Records& scanned);
 
 // A path made printable for a failure message, long ones shortened.
 std::string shown(const std::string& path);

@@ -117,7 +117,7 @@ TEST_P(SpecialFile, IsALeafNeverOpened) {
     close(open(t.at("plain").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(watch.openedFiles(), std::set<std::string>{"plain"});
 
-    ScanOptions options;
+    ScanToolOptions options;
     options.timeoutSeconds = 30; // a FIFO opened for reading would block for good
     Records scanned;
     ASSERT_NO_FATAL_FAILURE(scanAndCompare(t.path(), options, scanned));

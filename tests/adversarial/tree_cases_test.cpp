@@ -17,7 +17,7 @@ namespace {
 struct Fixture {
     std::string root;                          // what the scan is given
     std::function<void(const Records&)> check; // the case's own expectations
-    ScanOptions options;
+    ScanToolOptions options;
     std::string skip; // why it cannot run here, if it cannot
 
     Fixture() = default;

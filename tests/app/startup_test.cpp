@@ -306,7 +306,7 @@ TEST(Permissions, RefusedDirectoriesDoNotHideTheirSiblings) {
     t.file("sibling", 5);
     chmod(t.at("closed").c_str(), 0);
     chmod(t.at("noSearch").c_str(), 0644);
-    ScanOptions asNobody;
+    ScanToolOptions asNobody;
     asNobody.asNobody = true;
     ScanRun run = runScanTool(t.path(), asNobody);
     ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;

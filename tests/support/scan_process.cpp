@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-ScanRun runScanTool(const std::string& root, const ScanOptions& options) {
+ScanRun runScanTool(const std::string& root, const ScanToolOptions& options) {
     std::vector<std::string> args = options.wrapper;
     if (options.asNobody) {
         args.insert(args.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});

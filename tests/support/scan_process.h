@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct ScanOptions {
+struct ScanToolOptions {
     std::vector<std::string> wrapper; // a program and its arguments that run the scan
     bool asNobody = false;
     int descriptorLimit = 0; // RLIMIT_NOFILE of the scan; 0 leaves it
@@ -21,7 +21,7 @@ struct ScanRun {
     std::string err;
 };
 
-ScanRun runScanTool(const std::string& root, const ScanOptions& options = {});
+ScanRun runScanTool(const std::string& root, const ScanToolOptions& options = {});
 
 // Whether root can run a program as nobody here; empty when it can, else why not.
 std::string whyNoNobody();

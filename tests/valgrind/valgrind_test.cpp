@@ -53,13 +53,13 @@ TEST(Memcheck, ScanIsCleanAndLosesNothing) {
     TempTree logs; // outside the scanned tree, which must not change between the runs
     const std::string log = logs.at("memcheck.log");
 
-    ScanOptions plain;
+    ScanToolOptions plain;
     ScanRun reference = runScanTool(t.path(), plain);
     ASSERT_TRUE(reference.finished && WIFEXITED(reference.status) &&
                 WEXITSTATUS(reference.status) == 0)
         << reference.err;
 
-    ScanOptions checked;
+    ScanToolOptions checked;
     checked.wrapper = {DISKTREE_VALGRIND,
                        "--tool=memcheck",
                        "--leak-check=full",

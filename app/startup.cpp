@@ -107,6 +107,10 @@ std::string ReadRootPath(const char* file) {
 }
 
 void ScanRoot(const char* rootPath) {
+    ScanRoot(rootPath, ScanOptions{});
+}
+
+void ScanRoot(const char* rootPath, const ScanOptions&, ScanProgress*) {
     Tree* built = new Tree();
     Tree::SNode* root = built->addRoot(rootPath);
     PopulateNode(root, rootPath);

@@ -1,12 +1,39 @@
 #include "scene.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "diagram.h"
 #include "treemap.h"
 #include "zones.h"
 
+namespace {
+
+// Nodes of the tree under `root`, root included; explicit, as a scanned tree may be
+// deeper than the call stack allows.
+std::size_t CountNodes(Tree::SNode* root) {
+    std::size_t count = 0;
+    std::vector<Tree::SNode*> todo{root};
+    while (!todo.empty()) {
+        Tree::SNode* node = todo.back();
+        todo.pop_back();
+        ++count;
+        for (unsigned i = 0; i < node->getNbChild(); ++i) {
+            todo.push_back(node->getChild(static_cast<int>(i)));
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 void DrawScene() {
-    // The table first, so after the frame it holds exactly this frame's zones.
+    // The table first, so after the frame it holds exactly this frame's zones: one per
+    // node but the root in each view, a size known before either view draws.
     vider_boutons();
+    if (tree && tree->getRoot()) {
+        ReserveZones(2 * (CountNodes(tree->getRoot()) - 1));
+    }
     treemap();
     base();
 }

@@ -1,8 +1,8 @@
-// ChooseZoneName over random zone tables. The name chosen is that of a zone strictly
-// containing the point, the default only when no zone does (for zones the views can
-// register: at most 1.0 wide), it is the zone a restatement of the rule picks, and the
-// table is left as it was. Names repeat, and one is the default text itself, so the
-// checks go by zone, not by name alone.
+// ChooseZoneNode and ChooseZoneName over random zone tables. The node chosen is that of a
+// zone strictly containing the point, none only when no zone does (for zones the views can
+// register: at most 1.0 wide), it is the zone a restatement of the rule picks, the name is
+// that node's (or the default), and the table is left as it was. Names repeat, and one is
+// the default text itself, so the checks go by node, not by name alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -89,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         y = in.raw();
     }
 
+    Tree names;
+    Tree::SNode* root = names.addRoot("root");
     vider_boutons();
     for (int i = 0; !in.empty() && i < 256; ++i) {
         float xmin, xmax, ymin, ymax;
@@ -103,10 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ymin = in.raw();
             ymax = in.raw();
         }
-        stocker_bouton(xmin, xmax, ymin, ymax, nameFor(in.byte(), i).c_str());
+        stocker_bouton(xmin, xmax, ymin, ymax, root->addChild(nameFor(in.byte(), i).c_str()));
     }
     const std::vector<Bouton> before(btnr, btnr + countbtnr);
 
+    const Tree::SNode* node = ChooseZoneNode(x, y);
     const std::string chosen = ChooseZoneName(x, y);
 
     FUZZ_CHECK(countbtnr == static_cast<int>(before.size()) &&
@@ -114,19 +117,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     std::memcmp(before.data(), btnr, before.size() * sizeof(Bouton)) == 0),
                "the lookup changed the table");
     const int expected = referenceChoice(x, y);
-    FUZZ_CHECK(chosen == (expected >= 0 ? btnr[expected].nom : unknownZone),
+    FUZZ_CHECK(node == (expected >= 0 ? btnr[expected].node : nullptr),
                "not the zone the rule picks");
+    // Names here are short, so the name passed on is the node's whole.
+    FUZZ_CHECK(chosen == (node ? node->getName() : unknownZone), "not the chosen node's name");
     if (drawable) {
-        bool anyContains = false, namedContains = false;
+        bool anyContains = false, chosenContains = false;
         for (int i = 0; i < countbtnr; ++i) {
             if (contains(btnr[i], x, y)) {
                 anyContains = true;
-                namedContains = namedContains || chosen == btnr[i].nom;
+                chosenContains = chosenContains || node == btnr[i].node;
             }
         }
         FUZZ_CHECK(anyContains == (expected >= 0), "a containing zone was passed over");
-        FUZZ_CHECK(!anyContains || namedContains, "the name is no containing zone's");
-        FUZZ_CHECK(anyContains || chosen == unknownZone, "a name without a containing zone");
+        FUZZ_CHECK(!anyContains || chosenContains, "the node is no containing zone's");
+        FUZZ_CHECK(anyContains || node == nullptr, "a node without a containing zone");
     }
     return 0;
 }

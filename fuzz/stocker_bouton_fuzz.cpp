@@ -1,7 +1,8 @@
-// stocker_bouton with names of any length and any bytes: each zone keeps its edges and a
-// prefix of its name of at most 151 bytes; a name that fits is kept whole; a UTF-8 name
-// is cut only between characters, as late as the room allows. Earlier zones survive the
-// growth of the table.
+// stocker_bouton with nodes of names of any length and any bytes: each zone keeps its
+// edges and its node; the name a click passes on (CutZoneName) is a prefix of the node's
+// name of at most 151 bytes; a name that fits is kept whole; a UTF-8 name is cut only
+// between characters, as late as the room allows. Earlier zones survive the growth of the
+// table, whether or not its size was reserved.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t room = sizeof(Bouton::nom) - 1;
+constexpr std::size_t room = kZoneNameSize - 1;
 
 bool isContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
@@ -103,12 +104,23 @@ bool sameBits(float a, float b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Zone> zones = readZones(data, size);
-    // Two rounds: the second runs on the storage the first left behind.
-    for (int round = 0; round < 2; ++round) {
+    Tree names;
+    Tree::SNode* root = names.addRoot("root");
+    std::vector<const Tree::SNode*> nodes;
+    for (const Zone& z : zones) {
+        nodes.push_back(root->addChild(z.name.c_str()));
+    }
+    // Three rounds: the second runs on the storage the first left behind, the third on
+    // storage reserved for fewer zones than it registers.
+    for (int round = 0; round < 3; ++round) {
         vider_boutons();
         FUZZ_CHECK(countbtnr == 0, "not empty after vider_boutons");
-        for (const Zone& z : zones) {
-            stocker_bouton(z.edges[0], z.edges[1], z.edges[2], z.edges[3], z.name.c_str());
+        if (round == 2) {
+            ReserveZones(zones.size() / 2);
+        }
+        for (std::size_t i = 0; i < zones.size(); ++i) {
+            const Zone& z = zones[i];
+            stocker_bouton(z.edges[0], z.edges[1], z.edges[2], z.edges[3], nodes[i]);
         }
         FUZZ_CHECK(countbtnr == static_cast<int>(zones.size()), "not one record per zone");
         for (std::size_t i = 0; i < zones.size(); ++i) {
@@ -117,16 +129,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(sameBits(b.xmin, z.edges[0]) && sameBits(b.xmax, z.edges[1]) &&
                            sameBits(b.ymin, z.edges[2]) && sameBits(b.ymax, z.edges[3]),
                        "edges not kept");
-            std::size_t stored = strnlen(b.nom, sizeof b.nom);
-            FUZZ_CHECK(stored <= room, "name not NUL-terminated within nom");
-            FUZZ_CHECK(z.name.compare(0, stored, b.nom, stored) == 0 && stored <= z.name.size(),
+            FUZZ_CHECK(b.node == nodes[i], "node not kept");
+            char cut[kZoneNameSize + 1];
+            cut[kZoneNameSize] = 'X'; // must survive: the cut writes kZoneNameSize at most
+            CutZoneName(b.node->getName(), cut);
+            FUZZ_CHECK(cut[kZoneNameSize] == 'X', "the cut wrote past its room");
+            std::size_t stored = strnlen(cut, kZoneNameSize);
+            FUZZ_CHECK(stored <= room, "name not NUL-terminated within its room");
+            FUZZ_CHECK(z.name.compare(0, stored, cut, stored) == 0 && stored <= z.name.size(),
                        "not a prefix of the name");
             if (z.name.size() <= room) {
                 FUZZ_CHECK(stored == z.name.size(), "a name that fits is not kept whole");
             } else if (validUtf8(z.name)) {
                 FUZZ_CHECK(stored == boundaryCut(z.name),
                            "UTF-8 name not cut at the last character boundary that fits");
-                FUZZ_CHECK(validUtf8(std::string(b.nom, stored)), "cut made invalid UTF-8");
+                FUZZ_CHECK(validUtf8(std::string(cut, stored)), "cut made invalid UTF-8");
             }
         }
     }

@@ -20,26 +20,32 @@ DrawingPoint PixelToDrawing(int column, int row) {
     return {static_cast<float>(dx / 384.0), static_cast<float>(dy / 384.0)};
 }
 
-const char* ChooseZoneName(float x, float y) {
+const Tree::SNode* ChooseZoneNode(float x, float y) {
     float bestWidth = 1.0f;
     float bestHeight = 1.0f;
-    const char* name = unknownZone;
-    for (int i = 0; i < countbtnr; ++i) {
-        const Bouton& zone = btnr[i];
-        if (!(zone.xmin < x && x < zone.xmax && zone.ymin < y && y < zone.ymax)) {
+    const Tree::SNode* best = nullptr;
+    const Bouton* const end = btnr + countbtnr;
+    for (const Bouton* zone = btnr; zone != end; ++zone) {
+        if (!(zone->xmin < x && x < zone->xmax && zone->ymin < y && y < zone->ymax)) {
             continue;
         }
-        const float w = zone.xmax - zone.xmin;
-        const float h = zone.ymax - zone.ymin;
+        const float w = zone->xmax - zone->xmin;
+        const float h = zone->ymax - zone->ymin;
         // A treemap child spans its parent along one axis and comes later, so "no wider or
         // no taller" walks down to the deepest node under the point.
         if (bestWidth >= w || bestHeight >= h) {
             bestWidth = w;
             bestHeight = h;
-            name = zone.nom;
+            best = zone->node;
         }
     }
-    return name;
+    return best;
+}
+
+const char* ChooseZoneName(float x, float y) {
+    static char chosen[kZoneNameSize];
+    const Tree::SNode* node = ChooseZoneNode(x, y);
+    return node ? CutZoneName(node->getName(), chosen) : unknownZone;
 }
 
 int afficher_nom(int column, int row) {

@@ -1,6 +1,8 @@
-// Click lookup: the zone of the last frame under a pixel, and the display program run
-// with its name.
+// Click lookup: the zone of the picture on screen under a pixel, and the display program
+// run with its name.
 #pragma once
+
+#include "Tree.h"
 
 // A point in drawing coordinates: x to the right, y upward, -1 to 1 across the window.
 struct DrawingPoint {
@@ -11,8 +13,15 @@ struct DrawingPoint {
 // 384 pixels make one unit, whatever the actual size of the client area.
 DrawingPoint PixelToDrawing(int column, int row);
 
-// Name of the best zone of the table containing the drawing point (x, y), or
-// "erreur_zone_non_reconnue". The result lives until the table changes.
+// The node of the best zone of the table containing the drawing point (x, y), or null
+// when no zone contains it. Starting from a best of 1.0 by 1.0, every zone, in table
+// order, that strictly contains the point and is no wider or no taller than the best so
+// far becomes the best. The node lives as long as the tree.
+const Tree::SNode* ChooseZoneNode(float x, float y);
+
+// Name of that node as a click passes it on (at most 151 bytes, cut between UTF-8
+// characters: CutZoneName, zones.h), or "erreur_zone_non_reconnue". The result lives
+// until the next call.
 const char* ChooseZoneName(float x, float y);
 
 // Maps the client pixel (column, row) to drawing coordinates, picks the zone there and

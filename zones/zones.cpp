@@ -9,16 +9,16 @@ int countbtnr = 0;
 
 namespace {
 
-int capacity = 0;
+std::size_t capacity = 0;
 
 bool isUtf8Continuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// Length of the stored prefix of `name`: at most the room in `nom`, never ending inside a
-// UTF-8 character. Bytes that are not UTF-8 are cut where the room ends.
-std::size_t storedLength(const char* name) {
-    const std::size_t room = sizeof(Bouton::nom) - 1;
+// Length of the prefix of `name` a click passes on: at most the room, never ending
+// inside a UTF-8 character. Bytes that are not UTF-8 are cut where the room ends.
+std::size_t cutLength(const char* name) {
+    const std::size_t room = kZoneNameSize - 1;
     std::size_t n = strnlen(name, room + 1);
     if (n <= room) {
         return n;
@@ -34,29 +34,45 @@ std::size_t storedLength(const char* name) {
     return cut;
 }
 
+void resize(std::size_t count) {
+    void* moved = std::realloc(btnr, sizeof(Bouton) * count);
+    if (!moved) {
+        throw std::bad_alloc();
+    }
+    btnr = static_cast<Bouton*>(moved);
+    capacity = count;
+}
+
 } // namespace
 
-void stocker_bouton(float xmin, float xmax, float ymin, float ymax, const char* name) {
-    if (countbtnr == capacity) {
-        int grown = capacity ? capacity * 2 : 256;
-        void* bigger = std::realloc(btnr, sizeof(Bouton) * static_cast<std::size_t>(grown));
-        if (!bigger) {
-            throw std::bad_alloc();
-        }
-        btnr = static_cast<Bouton*>(bigger);
-        capacity = grown;
+void ReserveZones(std::size_t count) {
+    const std::size_t held = static_cast<std::size_t>(countbtnr);
+    const std::size_t wanted = count > held ? count : held;
+    if (wanted != capacity && wanted > 0) {
+        resize(wanted);
+    }
+}
+
+void stocker_bouton(float xmin, float xmax, float ymin, float ymax, const Tree::SNode* node) {
+    if (static_cast<std::size_t>(countbtnr) == capacity) {
+        resize(capacity ? capacity * 2 : 256);
     }
     Bouton& b = btnr[countbtnr];
     b.xmin = xmin;
     b.xmax = xmax;
     b.ymin = ymin;
     b.ymax = ymax;
-    std::size_t n = storedLength(name);
-    std::memcpy(b.nom, name, n);
-    b.nom[n] = '\0';
+    b.node = node;
     ++countbtnr;
 }
 
 void vider_boutons() {
     countbtnr = 0;
+}
+
+char* CutZoneName(const char* name, char* out) {
+    const std::size_t n = cutLength(name);
+    std::memcpy(out, name, n);
+    out[n] = '\0';
+    return out;
 }

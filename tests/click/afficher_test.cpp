@@ -4,6 +4,7 @@
 #include "zones.h"
 
 #include "click_test_support.h"
+#include "zone_nodes.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,8 @@ TEST_P(ClickRunsAfficher, PrintsChosenName) {
     TempDir dir;
     ScopedCwd cwd{dir.path()};
     vider_boutons();
-    stocker_bouton(0.0f, 0.75f, 0.0f, 1.0f, "premier fils; $(touch x)");
-    stocker_bouton(0.75f, 1.0f, 0.0f, 1.0f, "second");
+    stocker_bouton(0.0f, 0.75f, 0.0f, 1.0f, clicktest::NodeNamed("premier fils; $(touch x)"));
+    stocker_bouton(0.75f, 1.0f, 0.0f, 1.0f, clicktest::NodeNamed("second"));
 
     // The program writes to the standard output it inherits: send it to a file meanwhile.
     const fs::path outFile = dir.path() / "out";

@@ -4,6 +4,7 @@
 #include "zones.h"
 
 #include "click_test_support.h"
+#include "zone_nodes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ struct Zone {
 void fillTable(const std::vector<Zone>& zones) {
     vider_boutons();
     for (const Zone& z : zones) {
-        stocker_bouton(z.xmin, z.xmax, z.ymin, z.ymax, z.name);
+        stocker_bouton(z.xmin, z.xmax, z.ymin, z.ymax, clicktest::NodeNamed(z.name));
     }
 }
 
@@ -100,6 +101,57 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{
             "ZeroWidthZoneHoldsNothing", {{0.0f, 0.0f, -0.5f, 0.5f, "line"}}, 0.0f, 0.0f, unknown},
         ChoiceCase{"FirstZoneSelectable", {left, right}, 0.5f, 0.5f, "left"}),
+    clicktest::ByLabel());
+
+// The node of the best zone, or none; the name passed on is that node's.
+TEST(ChooseZoneNode, IsTheBestZonesNodeOrNull) {
+    const Tree::SNode* lower = clicktest::NodeNamed("lower");
+    const Tree::SNode* parent = clicktest::NodeNamed("parent");
+    vider_boutons();
+    stocker_bouton(0.0f, 0.75f, 0.0f, 1.0f, parent);
+    stocker_bouton(0.0f, 0.75f, 0.0f, 0.5f, lower);
+    EXPECT_EQ(ChooseZoneNode(0.5f, 0.25f), lower);
+    EXPECT_EQ(ChooseZoneNode(0.5f, 0.75f), parent);
+    EXPECT_EQ(ChooseZoneNode(0.5f, 0.5f), parent) << "on the band's edge";
+    EXPECT_EQ(ChooseZoneNode(-0.5f, 0.5f), nullptr);
+    vider_boutons();
+    EXPECT_EQ(ChooseZoneNode(0.5f, 0.25f), nullptr);
+}
+
+// The table refers to the node; the name a click passes on is cut to 151 bytes, and never
+// inside a UTF-8 character.
+struct CutCase {
+    const char* label;
+    std::string name;
+    std::string passed;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class PassedName : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(PassedName, IsCutAtTheRoom) {
+    vider_boutons();
+    stocker_bouton(-0.5f, 0.5f, -0.5f, 0.5f, clicktest::NodeNamed(GetParam().name.c_str()));
+    EXPECT_EQ(ChooseZoneName(0.0f, 0.0f), GetParam().passed);
+    EXPECT_EQ(ChooseZoneNode(0.0f, 0.0f)->getName(), GetParam().name) << "the node keeps it all";
+}
+
+const std::string e9 = "\xc3\xa9"; // é, two bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PassedName,
+    ::testing::Values(
+        CutCase{"Exactly151", std::string(151, 'a'), std::string(151, 'a')},
+        CutCase{"Ascii152", std::string(152, 'b'), std::string(151, 'b')},
+        // 150 bytes, then a two-byte character that would end at 152.
+        CutCase{"Utf8Straddling", std::string(150, 'c') + e9 + "d", std::string(150, 'c')},
+        CutCase{"Utf8EndingAt151", std::string(149, 'c') + e9 + "d", std::string(149, 'c') + e9},
+        // Continuation bytes with no lead byte: not UTF-8, cut at 151.
+        CutCase{"NotUtf8", std::string(148, 'e') + std::string(8, '\x80'),
+                std::string(148, 'e') + std::string(3, '\x80')}),
     clicktest::ByLabel());
 
 struct PixelCase {

@@ -51,7 +51,7 @@ TEST_P(DiagramLayout, DrawsAndRegistersEveryNodeDepthFirst) {
         EXPECT_NEAR(l.y2, m.cy, 2e-6);
         EXPECT_EQ(l.c, 0.0f);
         const Bouton& b = btnr[k];
-        EXPECT_STREQ(b.nom, m.name);
+        EXPECT_EQ(zoneName(static_cast<int>(k)), m.name);
         EXPECT_NEAR(b.xmin, m.cx - 0.1, 2e-6);
         EXPECT_NEAR(b.xmax, m.cx + 0.1, 2e-6);
         EXPECT_NEAR(b.ymin, m.cy - 0.1, 2e-6);

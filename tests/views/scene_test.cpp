@@ -160,7 +160,7 @@ TEST_P(SceneMatchesRecursion, SameCallsSameFloatsSameOrder) {
     }
     for (int k = 0; k < countbtnr; ++k) {
         const Zone& want = expected.zones[static_cast<std::size_t>(k)];
-        ASSERT_EQ(btnr[k].nom, want.name) << "zone " << k;
+        ASSERT_EQ(zoneName(k), want.name) << "zone " << k;
         ASSERT_EQ(btnr[k].xmin, want.xmin) << "zone " << k;
         ASSERT_EQ(btnr[k].xmax, want.xmax) << "zone " << k;
         ASSERT_EQ(btnr[k].ymin, want.ymin) << "zone " << k;
@@ -190,8 +190,8 @@ TEST_P(SceneDeepChain, LaysOutEveryLevel) {
     EXPECT_TRUE(allFinite());
     for (int k = 0; k < levels; ++k) {
         const std::string name = "n" + std::to_string(k + 1);
-        ASSERT_EQ(btnr[k].nom, name);          // treemap, top down
-        ASSERT_EQ(btnr[levels + k].nom, name); // diagram, top down
+        ASSERT_EQ(zoneName(k), name);          // treemap, top down
+        ASSERT_EQ(zoneName(levels + k), name); // diagram, top down
     }
 }
 

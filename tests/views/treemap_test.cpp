@@ -49,7 +49,7 @@ TEST_P(TreemapLayout, DrawsAndRegistersEveryChildInPreOrder) {
         EXPECT_NEAR(q.y2, t.y2, 1e-6);
         EXPECT_NEAR(q.c, t.c, 1e-6);
         const Bouton& b = btnr[k];
-        EXPECT_STREQ(b.nom, t.name);
+        EXPECT_EQ(zoneName(static_cast<int>(k)), t.name);
         EXPECT_EQ(b.xmin, q.x1);
         EXPECT_EQ(b.xmax, q.x2);
         EXPECT_EQ(b.ymin, q.y1);

@@ -104,11 +104,16 @@ testing::AssertionResult allFinite() {
         for (float v : {b.xmin, b.xmax, b.ymin, b.ymax}) {
             if (!std::isfinite(v)) {
                 return testing::AssertionFailure()
-                       << "zone " << k << " (" << b.nom << ") has an edge " << v;
+                       << "zone " << k << " (" << zoneName(k) << ") has an edge " << v;
             }
         }
     }
     return testing::AssertionSuccess();
+}
+
+std::string zoneName(int k) {
+    char name[kZoneNameSize];
+    return CutZoneName(btnr[k].node->getName(), name);
 }
 
 void ViewTest::SetUp() {

@@ -21,6 +21,9 @@ std::unique_ptr<Tree> makeChain(int levels);
 // leaves weighing 0, a few bytes or up to 2^53.
 std::unique_ptr<Tree> makeRandomTree(unsigned seed, int nodes);
 
+// The name zone `k` of the table passes on to a click.
+std::string zoneName(int k);
+
 // Every recorded primitive argument and every zone edge is finite.
 testing::AssertionResult allFinite();
 

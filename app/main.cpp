@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "arguments.h"
 #include "click.h"
+#include "command_line.h"
 #include "opengl.h"
 #include "scene.h"
 #include "startup.h"
@@ -26,7 +28,13 @@ void ReportFailure(const char* what) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-    StartUp();
+    const CommandLine line = ParseCommandLine(Program::Viewer, ProgramArguments());
+    const int answered = AnswerCommandLine(Program::Viewer, line, stdout, stderr);
+    if (answered >= 0) {
+        return answered;
+    }
+    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    ScanRoot(rootPath.c_str(), line.scan);
     return RunWindow(hInstance);
 }
 

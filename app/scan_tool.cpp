@@ -1,12 +1,14 @@
-// disktree-scan [-0] DIR: the viewer's scan and weighing of DIR, printed as one record
-// per node in pre-order: the weight in bytes, a tab, the path as the scan formed it,
-// then a line feed (a NUL with -0). For comparing with du or find, and for the tests.
+// disktree-scan [OPTIONS] [DIR]: the viewer's scan and weighing of DIR (the viewer's
+// options, and its chemin.txt without DIR), printed as one record per node in pre-order:
+// the weight in bytes, a tab, the path as the scan formed it, then a line feed (a NUL
+// with -0). For comparing with du or find, and for the tests.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "arguments.h"
+#include "command_line.h"
 #include "startup.h"
 
 namespace {
@@ -20,20 +22,17 @@ void printRecord(double weight, const std::string& path, char end) {
 } // namespace
 
 int main(int argc, char** argv) {
-    char end = '\n';
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "-0") == 0) {
-        end = '\0';
-        first = 2;
+    const CommandLine line = ParseCommandLine(Program::ScanTool, ProgramArguments(argc, argv));
+    const int answered = AnswerCommandLine(Program::ScanTool, line, stdout, stderr);
+    if (answered >= 0) {
+        return answered;
     }
-    if (argc - first != 1) {
-        std::fprintf(stderr, "usage: disktree-scan [-0] DIR\n");
-        return 2;
-    }
+    const char end = line.nulRecords ? '\0' : '\n';
+    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
-    ScanRoot(argv[first]);
+    ScanRoot(rootPath.c_str(), line.scan);
 
     // Pre-order walk rebuilding each path the way the scan did.
     struct Frame {
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
         unsigned int next;
         std::size_t pathLength;
     };
-    std::string path = argv[first];
+    std::string path = rootPath;
     Tree::SNode* root = tree->getRoot();
     printRecord(root->weight, path, end);
     std::vector<Frame> stack{{root, 0, path.size()}};

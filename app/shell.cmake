@@ -2,7 +2,7 @@
 # seams): the program links the real scene and click lookup, the loop tests their own.
 add_library(shell main.cpp shell.h scene.h)
 target_include_directories(shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(shell PUBLIC platform_window startup zones)
+target_link_libraries(shell PUBLIC platform_window platform_args startup command_line zones)
 
 # What every frame draws.
 add_library(scene scene.cpp scene.h)

@@ -21,5 +21,6 @@ else()
 
     # An object library, so main is always linked in, whatever the order of libraries.
     add_library(platform_entry OBJECT posix/entry_posix.cpp)
-    target_link_libraries(platform_entry PUBLIC platform_window)
+    target_include_directories(platform_entry PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/posix)
+    target_link_libraries(platform_entry PUBLIC platform_window platform_args)
 endif()

@@ -3,6 +3,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "arguments_posix.h"
 #include "winapi.h"
 
 namespace {
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     sigemptyset(&quit.sa_mask);
     sigaction(SIGINT, &quit, nullptr);
     sigaction(SIGTERM, &quit, nullptr);
-    // The command line after the program name, arguments joined by blanks.
+    // WinMain reads the arguments one by one through ProgramArguments(); its command line
+    // is what Windows would give, the arguments joined by blanks.
+    RecordProgramArguments(argc, argv);
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) {

@@ -99,6 +99,7 @@ void E2ETest::Run(const RunOptions& options) {
 
     SpawnOptions spawn;
     spawn.argv = {viewer};
+    spawn.argv.insert(spawn.argv.end(), options.args.begin(), options.args.end());
     spawn.env = InheritedEnvironment({"DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XAUTHORITY",
                                       kLaunchLogVariable, kLaunchSleepVariable});
     SetVariable(spawn.env, "DISPLAY", server_.Display());

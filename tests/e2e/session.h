@@ -44,8 +44,9 @@ bool Near(Rgb a, Rgb b, int tolerance = 2);
 std::string Describe(Rgb c);
 
 struct RunOptions {
-    bool writeChemin = true;      // chemin.txt names Root(); false: no chemin.txt at all
-    bool stubBesideViewer = true; // the recording display program sits in Bin()
+    bool writeChemin = true;       // chemin.txt names Root(); false: no chemin.txt at all
+    bool stubBesideViewer = true;  // the recording display program sits in Bin()
+    std::vector<std::string> args; // the viewer's arguments
     // Variables changed for the viewer: a value, or nothing to remove the variable.
     std::vector<std::pair<std::string, std::optional<std::string>>> env;
 };

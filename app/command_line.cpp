@@ -46,9 +46,6 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
         if (line.hasRoot) {
             return "more than one DIR: " + Quoted(line.root) + " and " + Quoted(dir);
         }
-        if (dir.empty()) {
-            return "DIR is empty";
-        }
         line.hasRoot = true;
         line.root = dir;
         return {};

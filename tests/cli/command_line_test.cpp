@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SecondDir", V, {"a", "b"}, Err("more than one DIR: 'a' and 'b'")},
         ParseCase{"SecondDirAfterDoubleDash", S, {"a", "--", "b"}, Err("more than one DIR")},
         ParseCase{"SecondDirShownQuoted", V, {"a", "b\n"}, Err("'b\\x0A'")},
-        ParseCase{"EmptyDir", V, {""}, Err("DIR is empty")},
+        // The empty path, like an empty chemin.txt, is the working directory.
+        ParseCase{"EmptyDir", V, {""}, Root("")},
         ParseCase{"HelpShort", V, {"-h"}, Act(Action::Help)},
         ParseCase{"HelpLong", S, {"--help"}, Act(Action::Help)},
         ParseCase{"HelpInBundle", V, {"-xh"}, Act(Action::Help)},

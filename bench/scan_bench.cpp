@@ -6,16 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
+#include "process.h"
 #include "startup.h"
-
-extern char** environ;
 
 namespace {
 
@@ -25,21 +20,16 @@ double seconds(std::chrono::steady_clock::duration d) {
 
 // Wall time of du on `dir`, its output thrown away; negative when du cannot run.
 double timeDu(const char* dir) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>("du"), const_cast<char*>("-sb"),
-                    const_cast<char*>("--apparent-size"), const_cast<char*>(dir), nullptr};
+    ProcessOptions options;
+    options.argv = {"du", "-sb", "--apparent-size", dir};
+    options.stderrPath = "/dev/stderr";
+    Process du;
     auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, "du", &actions, nullptr, argv, environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    if (!du.start(options)) {
         return -1;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    du.wait(-1);
     auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
     return seconds(end - start);
 }
 

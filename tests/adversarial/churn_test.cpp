@@ -15,17 +15,9 @@
 
 #include "startup.h"
 #include "temp_tree.h"
+#include "tree_nodes.h"
 
 namespace {
-
-Tree::SNode* childNamed(Tree::SNode* node, const std::string& name) {
-    for (unsigned int i = 0; i < node->getNbChild(); ++i) {
-        if (name == node->getChild(static_cast<int>(i))->getName()) {
-            return node->getChild(static_cast<int>(i));
-        }
-    }
-    return nullptr;
-}
 
 // Every weight finite and not negative; every node with children weighs their sum.
 void expectConsistent(Tree::SNode* root) {

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 
 #include "oracle.h"
-#include "temp_tree.h"
+#include "scoped.h"
 
 std::string shown(const std::string& path) {
     std::string out;
@@ -47,7 +47,7 @@ void scanAndCompare(const std::string& root, const ScanToolOptions& options, Rec
     ASSERT_TRUE(error.empty()) << "scan output: " << error;
 
     Records expected;
-    std::optional<WorkingDirectory> there;
+    std::optional<ScopedCwd> there;
     if (!options.workingDirectory.empty()) {
         there.emplace(options.workingDirectory);
     }

@@ -1,14 +1,15 @@
 #include "oracle.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "directory_posix.h"
+#include "process.h"
 
 namespace {
 
@@ -20,24 +21,15 @@ struct Entry {
 
 // The entries of the open directory `fd` but "." and "..", each with its lstat.
 bool readEntries(int fd, std::vector<Entry>& entries) {
-    int copy = dup(fd);
-    DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
-    if (!d) {
-        if (copy >= 0) {
-            close(copy);
-        }
+    std::vector<std::string> names;
+    if (!entryNames(fd, names)) {
         return false;
     }
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        Entry entry{name, false, {}};
-        entry.known = fstatat(fd, name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) == 0;
+    for (std::string& name : names) {
+        Entry entry{std::move(name), false, {}};
+        entry.known = fstatat(fd, entry.name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) == 0;
         entries.push_back(std::move(entry));
     }
-    closedir(d);
     return true;
 }
 
@@ -147,21 +139,11 @@ Records walkTreeAsNobody(const std::string& root, std::string& error) {
     }
     const uid_t uid = user->pw_uid;
     const gid_t gid = grp->gr_gid;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        error = "pipe failed";
-        return {};
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-        error = "fork failed";
-        return {};
-    }
-    if (pid == 0) {
-        close(fds[0]);
+    ProcessOptions walk;
+    walk.body = [&]() {
         if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
             setresuid(uid, uid, uid) != 0) {
-            _exit(3);
+            return 3;
         }
         std::string out;
         try {
@@ -169,31 +151,22 @@ Records walkTreeAsNobody(const std::string& root, std::string& error) {
                 appendRecord(out, weight, path);
             }
         } catch (const std::exception&) {
-            _exit(4);
+            return 4;
         }
         std::size_t done = 0;
         while (done < out.size()) {
-            ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            ssize_t n = write(1, out.data() + done, out.size() - done);
             if (n <= 0) {
-                _exit(5);
+                return 5;
             }
             done += static_cast<std::size_t>(n);
         }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string stream;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-        stream.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "the walk as nobody failed, status " + std::to_string(status);
+        return 0;
+    };
+    const Captured run = runCaptured(walk, 600 * 1000);
+    if (!run.finished || exitCode(run.status) != 0) {
+        error = "the walk as nobody failed, status " + std::to_string(run.status) + " " + run.err;
         return {};
     }
-    return parseRecords(stream, error);
+    return parseRecords(run.out, error);
 }

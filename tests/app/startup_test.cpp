@@ -9,20 +9,14 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "files.h"
 #include "records.h"
 #include "scan_process.h"
+#include "scoped.h"
 #include "temp_tree.h"
+#include "tree_nodes.h"
 
 namespace {
-
-Tree::SNode* child(Tree::SNode* node, const std::string& name) {
-    for (unsigned int i = 0; i < node->getNbChild(); ++i) {
-        if (name == node->getChild(static_cast<int>(i))->getName()) {
-            return node->getChild(static_cast<int>(i));
-        }
-    }
-    return nullptr;
-}
 
 std::map<std::string, double> childWeights(Tree::SNode* node) {
     std::map<std::string, double> out;
@@ -36,10 +30,6 @@ std::map<std::string, double> childWeights(Tree::SNode* node) {
 double ownSize(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : -1;
-}
-
-void writeText(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 class Scan : public testing::Test {
@@ -112,7 +102,7 @@ TEST_F(Scan, SumsStayExactPastFourGiB) {
     t.file("z", 1);
     Tree::SNode* root = scan(t.path());
     EXPECT_EQ(root->weight, 8000000001.0);
-    EXPECT_GT(child(root, "x")->weight, child(root, "y")->weight);
+    EXPECT_GT(childNamed(root, "x")->weight, childNamed(root, "y")->weight);
 }
 
 TEST_F(Scan, LinksAreLeavesWeighingThemselves) {
@@ -122,22 +112,22 @@ TEST_F(Scan, LinksAreLeavesWeighingThemselves) {
     t.link(".", "self");  // to its own directory
     t.link("missing", "dangling");
     Tree::SNode* root = scan(t.path());
-    Tree::SNode* up = child(child(root, "d"), "up");
+    Tree::SNode* up = childNamed(childNamed(root, "d"), "up");
     ASSERT_NE(up, nullptr);
     EXPECT_EQ(up->getNbChild(), 0u);
     EXPECT_EQ(up->weight, 2); // strlen("..")
-    EXPECT_EQ(child(root, "self")->getNbChild(), 0u);
-    EXPECT_EQ(child(root, "self")->weight, 1);
-    EXPECT_EQ(child(root, "dangling")->weight, 7);
+    EXPECT_EQ(childNamed(root, "self")->getNbChild(), 0u);
+    EXPECT_EQ(childNamed(root, "self")->weight, 1);
+    EXPECT_EQ(childNamed(root, "dangling")->weight, 7);
     EXPECT_EQ(root->weight, 100 + 2 + 1 + 7);
 }
 
 TEST_F(Scan, SpecialFilesAreLeaves) {
     ASSERT_EQ(mkfifo(t.at("fifo").c_str(), 0644), 0);
     Tree::SNode* root = scan(t.path());
-    ASSERT_NE(child(root, "fifo"), nullptr);
-    EXPECT_EQ(child(root, "fifo")->getNbChild(), 0u);
-    EXPECT_EQ(child(root, "fifo")->weight, 0);
+    ASSERT_NE(childNamed(root, "fifo"), nullptr);
+    EXPECT_EQ(childNamed(root, "fifo")->getNbChild(), 0u);
+    EXPECT_EQ(childNamed(root, "fifo")->weight, 0);
 }
 
 TEST_F(Scan, TrailingSeparatorDoublesItInChildPathsOnly) {
@@ -145,7 +135,7 @@ TEST_F(Scan, TrailingSeparatorDoublesItInChildPathsOnly) {
     t.file("s/f", 3);
     Tree::SNode* root = scan(t.path() + "/");
     EXPECT_EQ(std::string(root->getName()), t.path() + "/");
-    EXPECT_EQ(child(child(root, "s"), "f")->weight, 3);
+    EXPECT_EQ(childNamed(childNamed(root, "s"), "f")->weight, 3);
 }
 
 struct ChildlessCase {
@@ -202,8 +192,8 @@ TEST_F(Scan, NamesAreKeptAsBytes) {
     }
     Tree::SNode* root = scan(t.path());
     for (const auto& n : names) {
-        ASSERT_NE(child(root, n), nullptr) << n;
-        EXPECT_EQ(child(root, n)->weight, 2);
+        ASSERT_NE(childNamed(root, n), nullptr) << n;
+        EXPECT_EQ(childNamed(root, n)->weight, 2);
     }
 }
 
@@ -225,7 +215,7 @@ TEST_P(RootPathFile, FirstLineVerbatim) {
     TempTree t;
     std::string file = t.at("chemin.txt");
     if (GetParam().content) {
-        writeText(file, GetParam().content);
+        writeFile(file, GetParam().content);
     }
     EXPECT_EQ(ReadRootPath(file.c_str()), GetParam().expected);
 }
@@ -252,7 +242,7 @@ class StartUpIn : public testing::Test {
   protected:
     TempTree t;
     Tree::SNode* startIn(const std::string& dir) {
-        WorkingDirectory here(dir);
+        ScopedCwd here(dir);
         StartUp();
         return tree->getRoot();
     }
@@ -284,7 +274,7 @@ TEST_F(StartUpIn, FirstLineNamesTheRoot) {
     t.dir("data");
     t.file("data/x", 9);
     t.dir("cwd");
-    writeText(t.at("cwd/chemin.txt"), t.at("data") + "\r\nignored\n");
+    writeFile(t.at("cwd/chemin.txt"), t.at("data") + "\r\nignored\n");
     Tree::SNode* root = startIn(t.at("cwd"));
     EXPECT_EQ(std::string(root->getName()), t.at("data"));
     EXPECT_EQ(root->weight, 9);

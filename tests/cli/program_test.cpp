@@ -3,18 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "files.h"
+#include "process.h"
 #include "temp_tree.h"
-
-extern char** environ;
 
 namespace {
 
@@ -23,48 +17,27 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs `program` with `args` in `cwd`, without a display, output captured in files.
 Outcome Start(const std::string& program, const std::vector<std::string>& args,
               const std::string& cwd) {
     TempTree scratch;
     const std::string out = scratch.at("out"), err = scratch.at("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0) {
-            env.push_back(v);
-        }
-    }
-    std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
-    for (auto& v : env) {
-        envp.push_back(v.data());
-    }
-    envp.push_back(nullptr);
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
+    ProcessOptions options;
+    options.argv = {program};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.env = inheritedEnvironment({"DISPLAY", "WAYLAND_DISPLAY"});
+    options.cwd = cwd;
+    options.stdoutPath = out;
+    options.stderrPath = err;
     Outcome run;
-    pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
+    Process child;
+    if (child.start(options)) {
+        if (std::optional<int> status = child.wait(-1)) {
+            run.status = exitCode(*status);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
+    run.out = readFile(out);
+    run.err = readFile(err);
     return run;
 }
 
@@ -151,7 +124,7 @@ TEST(ScanTool, DirTakesThePlaceOfChemin) {
     t.file("named/a", 7);
     t.dir("given");
     t.file("given/b", 11);
-    std::ofstream(t.at("chemin.txt")) << t.at("named") << "\n";
+    writeFile(t.at("chemin.txt"), t.at("named") + "\n");
 
     const Outcome withDir = Start(DISKTREE_SCAN, {t.at("given")}, t.path());
     EXPECT_EQ(withDir.status, 0) << withDir.err;

@@ -3,23 +3,25 @@
 #include "click.h"
 #include "zones.h"
 
-#include "click_test_support.h"
+#include "files.h"
+#include "labels.h"
+#include "process.h"
+#include "scoped.h"
+#include "temp_tree.h"
 #include "zone_nodes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fcntl.h>
-#include <spawn.h>
+#include <filesystem>
 #include <string>
-#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-using namespace clicktest;
+namespace fs = std::filesystem;
 
 struct Outcome {
     int status = -1;
@@ -29,27 +31,21 @@ struct Outcome {
 // Starts the program directly with `args`, its output going to `outFile` and error text to
 // a file of its own.
 Outcome runAfficher(const std::vector<std::string>& args, const char* outFile = nullptr) {
-    TempDir dir;
-    const std::string out = outFile ? outFile : (dir.path() / "out").string();
-    const std::string err = (dir.path() / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(AFFICHER_PATH)};
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
+    TempTree dir;
+    const std::string out = outFile ? outFile : dir.at("out");
+    const std::string err = dir.at("err");
+    ProcessOptions options;
+    options.argv = {AFFICHER_PATH};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.stdoutPath = out;
+    options.stderrPath = err;
     Outcome run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, AFFICHER_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
+    Process afficher;
+    if (afficher.start(options)) {
+        if (std::optional<int> status = afficher.wait(-1)) {
+            run.status = exitCode(*status);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
     if (!outFile) {
         run.out = readFile(out);
     }
@@ -112,14 +108,14 @@ void PrintTo(const ClickCase& c, std::ostream* out) {
 class ClickRunsAfficher : public ::testing::TestWithParam<ClickCase> {};
 
 TEST_P(ClickRunsAfficher, PrintsChosenName) {
-    TempDir dir;
+    TempTree dir;
     ScopedCwd cwd{dir.path()};
     vider_boutons();
     stocker_bouton(0.0f, 0.75f, 0.0f, 1.0f, clicktest::NodeNamed("premier fils; $(touch x)"));
     stocker_bouton(0.75f, 1.0f, 0.0f, 1.0f, clicktest::NodeNamed("second"));
 
     // The program writes to the standard output it inherits: send it to a file meanwhile.
-    const fs::path outFile = dir.path() / "out";
+    const fs::path outFile = dir.at("out");
     std::fflush(stdout);
     const int saved = dup(1);
     const int file = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -133,7 +129,7 @@ TEST_P(ClickRunsAfficher, PrintsChosenName) {
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile(outFile), GetParam().printed);
-    EXPECT_FALSE(fs::exists(dir.path() / "x"));
+    EXPECT_FALSE(fs::exists(dir.at("x")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,7 @@
 #include "click.h"
 #include "zones.h"
 
-#include "click_test_support.h"
+#include "labels.h"
 #include "zone_nodes.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{
             "ZeroWidthZoneHoldsNothing", {{0.0f, 0.0f, -0.5f, 0.5f, "line"}}, 0.0f, 0.0f, unknown},
         ChoiceCase{"FirstZoneSelectable", {left, right}, 0.5f, 0.5f, "left"}),
-    clicktest::ByLabel());
+    ByLabel());
 
 // The node of the best zone, or none; the name passed on is that node's.
 TEST(ChooseZoneNode, IsTheBestZonesNodeOrNull) {
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Continuation bytes with no lead byte: not UTF-8, cut at 151.
         CutCase{"NotUtf8", std::string(148, 'e') + std::string(8, '\x80'),
                 std::string(148, 'e') + std::string(3, '\x80')}),
-    clicktest::ByLabel());
+    ByLabel());
 
 struct PixelCase {
     int column, row;
@@ -227,6 +227,6 @@ INSTANTIATE_TEST_SUITE_P(ThreeToOne, TreemapClick,
                                            TreemapCase{"InLowerBand", true, 576, 288, "lower"},
                                            TreemapCase{"InUpperBand", true, 576, 96, "upper"},
                                            TreemapCase{"OutsideTreemap", true, 100, 600, unknown}),
-                         clicktest::ByLabel());
+                         ByLabel());
 
 } // namespace

@@ -4,18 +4,22 @@
 
 #include "launch.h"
 
-#include "click_test_support.h"
+#include "files.h"
+#include "labels.h"
+#include "scoped.h"
+#include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/time.h>
 #include <vector>
 
 namespace {
 
-using namespace clicktest;
+namespace fs = std::filesystem;
 
 // What the stub program recorded about its start.
 struct StubRecord {
@@ -45,13 +49,18 @@ StubRecord parseRecord(const std::string& bytes) {
 
 const char* const stubName = "click_stub";
 
+// A shell script that creates `marker` when it runs: proof that it was started.
+void writeMarkerScript(const std::string& file, const std::string& marker, int status = 0) {
+    writeProgram(file, "#!/bin/sh\n: > '" + marker + "'\nexit " + std::to_string(status) + "\n");
+}
+
 // Every test runs in a fresh working directory, with the stub recording into it and a
 // PATH that finds nothing, so the stub is reached only beside the test executable.
 class Launch : public ::testing::Test {
   protected:
-    TempDir cwdDir;
+    TempTree cwdDir;
     ScopedCwd cwd{cwdDir.path()};
-    fs::path recordFile = cwdDir.path() / "record";
+    fs::path recordFile = cwdDir.at("record");
     ScopedEnv record{"CLICK_STUB_RECORD", recordFile.string()};
     ScopedEnv path{"PATH", std::string("/nonexistent-disktree-folder")};
 
@@ -75,7 +84,7 @@ TEST_P(LaunchArgument, ArrivesAsOneUnchangedArgument) {
     EXPECT_EQ(r.argv[0], fs::canonical(CLICK_STUB_PATH).string());
     EXPECT_EQ(r.argv[1], name);
     // Had a shell seen the name, one of these would have created "x" here.
-    EXPECT_FALSE(fs::exists(cwdDir.path() / "x"));
+    EXPECT_FALSE(fs::exists(cwdDir.at("x")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,10 +175,10 @@ TEST_F(Launch, NullArgumentsFail) {
 }
 
 TEST_F(Launch, ExecutableFolderComesBeforePath) {
-    TempDir other;
-    const fs::path marker = other.path() / "marker";
-    writeMarkerScript(other.path() / stubName, marker);
-    ScopedEnv onPath{"PATH", other.path().string()};
+    TempTree other;
+    const fs::path marker = other.at("marker");
+    writeMarkerScript(other.at(stubName), marker);
+    ScopedEnv onPath{"PATH", other.path()};
 
     ASSERT_EQ(RunProgramAndWait(stubName, "a"), 0);
     EXPECT_TRUE(recorded().present);
@@ -177,13 +186,13 @@ TEST_F(Launch, ExecutableFolderComesBeforePath) {
 }
 
 TEST_F(Launch, PathSearchSkipsFoldersAndNonExecutables) {
-    TempDir a, b, c;
+    TempTree a, b, c;
     const char* name = "click_path_only";
-    fs::create_directory(a.path() / name);
-    writeFile(b.path() / name, "#!/bin/sh\nexit 0\n", 0644);
-    const fs::path marker = c.path() / "marker";
-    writeMarkerScript(c.path() / name, marker, 7);
-    ScopedEnv onPath{"PATH", a.path().string() + ":" + b.path().string() + ":" + c.path().string()};
+    fs::create_directory(a.at(name));
+    writeFile(b.at(name), "#!/bin/sh\nexit 0\n");
+    const fs::path marker = c.at("marker");
+    writeMarkerScript(c.at(name), marker, 7);
+    ScopedEnv onPath{"PATH", a.path() + ":" + b.path() + ":" + c.path()};
 
     EXPECT_EQ(RunProgramAndWait(name, "a"), 7);
     EXPECT_TRUE(fs::exists(marker));
@@ -193,17 +202,17 @@ TEST_F(Launch, PathSearchSkipsFoldersAndNonExecutables) {
 class WorkingDirectory : public Launch, public ::testing::WithParamInterface<const char*> {
   protected:
     static constexpr const char* name = "click_cwd_only";
-    fs::path marker = cwdDir.path() / "marker";
+    fs::path marker = cwdDir.at("marker");
     void SetUp() override {
-        writeMarkerScript(cwdDir.path() / name, marker);
-        fs::create_directory(cwdDir.path() / "sub");
-        writeMarkerScript(cwdDir.path() / "sub" / name, marker);
+        writeMarkerScript(cwdDir.at(name), marker);
+        fs::create_directory(cwdDir.at("sub"));
+        writeMarkerScript(cwdDir.at(std::string("sub/") + name), marker);
     }
 };
 
 TEST_F(WorkingDirectory, ScriptRunsFromAbsolutePath) {
     // Proof that the script would leave its marker if it were started.
-    ScopedEnv onPath{"PATH", cwdDir.path().string()};
+    ScopedEnv onPath{"PATH", cwdDir.path()};
     EXPECT_EQ(RunProgramAndWait(name, "a"), 0);
     EXPECT_TRUE(fs::exists(marker));
 }
@@ -220,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(RelativePathEntries, WorkingDirectory,
                                            "sub", "./sub", "sub/"));
 
 TEST_F(Launch, UnsetPathUsesSystemDefaultNotWorkingDirectory) {
-    const fs::path marker = cwdDir.path() / "marker";
-    writeMarkerScript(cwdDir.path() / "click_cwd_only", marker);
+    const fs::path marker = cwdDir.at("marker");
+    writeMarkerScript(cwdDir.at("click_cwd_only"), marker);
     ScopedEnv noPath{"PATH", std::nullopt};
     EXPECT_EQ(RunProgramAndWait("click_cwd_only", "a"), -1);
     EXPECT_FALSE(fs::exists(marker));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scoped.h"
 #include "temp_tree.h"
 
 using namespace Tamarack;
@@ -175,7 +176,7 @@ TEST_F(Listing, TrailingSeparatorAndEmptyPath) {
     EXPECT_EQ(list->pattern, t.path() + "/*.*");
     ReleaseDirList(list);
 
-    WorkingDirectory here(t.path());
+    ScopedCwd here(t.path());
     list = InitDirList("", eAll);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->pattern, "*.*");

@@ -96,7 +96,7 @@ TEST_F(LaunchTest, DoubleClickLaunchesTwice) {
 // leading dash or a command substitution change what runs.
 TEST_F(LaunchTest, HostileNameArrivesAsOneArgument) {
     const std::string hostile = "-a b'\"$(touch x)";
-    WriteSized(Root() + "/" + hostile, 1000);
+    writeSized(Root() + "/" + hostile, 1000);
     Run();
     WindowId window = WaitWindow();
     ASSERT_NE(window, 0u);
@@ -132,7 +132,7 @@ TEST_F(LaunchTest, EscapeDuringTheDisplayProgramIsHandledAfterIt) {
     ASSERT_TRUE(X().PressKey(window, "Escape"));
     for (;;) {
         // Looked at in this order, an end before the display program's is caught.
-        bool running = Viewer().Running();
+        bool running = Viewer().running();
         std::vector<Launch> launches = ReadLaunches(LaunchLogPath());
         ASSERT_EQ(launches.size(), 1u);
         if (launches[0].ended) {
@@ -144,7 +144,7 @@ TEST_F(LaunchTest, EscapeDuringTheDisplayProgramIsHandledAfterIt) {
     }
     std::optional<int> status = WaitExit();
     ASSERT_TRUE(status.has_value()) << "queued Escape never handled\n" << Diagnostics();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
 }
 
 // Where the display program may come from: a copy beside the viewer first, then PATH, and
@@ -167,12 +167,12 @@ class LookupTest : public E2ETest, public ::testing::WithParamInterface<LookupCa
 TEST_P(LookupTest, FindsTheDisplayProgramWhereItMay) {
     MakeFilesThreeToOne(Root());
     const std::string pathDir = Scratch() + "/path";
-    MakeDir(pathDir);
+    fs::create_directories(pathDir);
     if (GetParam().onPath) {
-        CopyProgram(Programs::DisplayStub(), pathDir + "/afficher");
+        copyProgram(Programs::DisplayStub(), pathDir + "/afficher");
     }
     // Always a decoy in the working directory.
-    CopyProgram(Programs::DisplayStub(), Work() + "/afficher");
+    copyProgram(Programs::DisplayStub(), Work() + "/afficher");
     RunOptions options;
     options.stubBesideViewer = GetParam().beside;
     options.env = {{"PATH", ":.:" + pathDir}};

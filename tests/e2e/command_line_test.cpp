@@ -1,5 +1,7 @@
 // The viewer's command line: DIR shows that folder, whatever chemin.txt names.
 
+#include <filesystem>
+
 #include "session.h"
 #include "trees.h"
 
@@ -11,7 +13,7 @@ using CommandLineTest = E2ETest;
 TEST_F(CommandLineTest, DirArgumentWinsOverChemin) {
     MakeFoldersThreeToOne(Root()); // what chemin.txt names: other names
     const std::string given = Scratch() + "/given";
-    MakeDir(given);
+    std::filesystem::create_directories(given);
     const TreeNames names = MakeFilesThreeToOne(given);
     RunOptions options;
     options.args = {"-j", "1", given};

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "fixture.h"
+#include "files.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool expect(const std::string& text, std::size_t& at, char c) {
 } // namespace
 
 std::vector<Launch> ReadLaunches(const std::string& path) {
-    const std::string text = ReadText(path);
+    const std::string text = readFile(path);
     std::vector<Launch> launches;
     std::size_t at = 0;
     while (at < text.size()) {

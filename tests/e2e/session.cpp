@@ -3,15 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
 const char* Programs::Viewer() {
     return E2E_VIEWER;
-}
-const char* Programs::ScanTool() {
-    return E2E_SCAN_TOOL;
 }
 const char* Programs::DisplayStub() {
     return E2E_DISPLAY_STUB;
@@ -66,21 +64,21 @@ std::string CheckUniform(const Image& image, int x0, int y0, int x1, int y1, Rgb
 }
 
 void E2ETest::SetUp() {
-    scratch_ = std::make_unique<TempDir>();
-    root_ = scratch_->Path() + "/tree";
-    work_ = scratch_->Path() + "/work";
-    bin_ = scratch_->Path() + "/bin";
-    MakeDir(root_);
-    MakeDir(work_);
-    MakeDir(bin_);
-    ASSERT_TRUE(server_.Start(Programs::Xvfb(), scratch_->Path() + "/xvfb.log"))
+    scratch_ = std::make_unique<TempTree>();
+    root_ = scratch_->path() + "/tree";
+    work_ = scratch_->path() + "/work";
+    bin_ = scratch_->path() + "/bin";
+    std::filesystem::create_directories(root_);
+    std::filesystem::create_directories(work_);
+    std::filesystem::create_directories(bin_);
+    ASSERT_TRUE(server_.Start(Programs::Xvfb(), scratch_->path() + "/xvfb.log"))
         << server_.Error() << "\n"
-        << ReadText(scratch_->Path() + "/xvfb.log");
+        << readFile(scratch_->path() + "/xvfb.log");
     ASSERT_TRUE(client_.Open(server_.Display())) << "no XTest connection to " << Display();
 }
 
 void E2ETest::TearDown() {
-    viewer_.Kill();
+    viewer_.kill();
     client_.Close();
     server_.Stop();
     scratch_.reset();
@@ -89,47 +87,48 @@ void E2ETest::TearDown() {
 void E2ETest::Run(const RunOptions& options) {
     // A copy, so that the program found beside the viewer is the tests' and no other.
     const std::string viewer = bin_ + "/disktree";
-    CopyProgram(Programs::Viewer(), viewer);
+    copyProgram(Programs::Viewer(), viewer);
     if (options.stubBesideViewer) {
-        CopyProgram(Programs::DisplayStub(), bin_ + "/afficher");
+        copyProgram(Programs::DisplayStub(), bin_ + "/afficher");
     }
     if (options.writeChemin) {
-        WriteText(work_ + "/chemin.txt", root_ + "\n");
+        writeFile(work_ + "/chemin.txt", root_ + "\n");
     }
 
-    SpawnOptions spawn;
+    ProcessOptions spawn;
     spawn.argv = {viewer};
     spawn.argv.insert(spawn.argv.end(), options.args.begin(), options.args.end());
-    spawn.env = InheritedEnvironment({"DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XAUTHORITY",
-                                      kLaunchLogVariable, kLaunchSleepVariable});
-    SetVariable(spawn.env, "DISPLAY", server_.Display());
-    SetVariable(spawn.env, "LP_NUM_THREADS", "0");
-    SetVariable(spawn.env, kLaunchLogVariable, LaunchLogPath());
+    std::vector<std::string>& env = spawn.env.emplace(
+        inheritedEnvironment({"DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XAUTHORITY",
+                              kLaunchLogVariable, kLaunchSleepVariable}));
+    setVariable(env, "DISPLAY", server_.Display());
+    setVariable(env, "LP_NUM_THREADS", "0");
+    setVariable(env, kLaunchLogVariable, LaunchLogPath());
     // In a sanitizer build the GL driver's one-time allocations, made in a module it
     // unloads before exit, would fail every run at exit and cannot be told apart from ours.
     // Memory errors still end the viewer with a failure status; the unit tests check leaks.
-    SetVariable(spawn.env, "LSAN_OPTIONS", "detect_leaks=0");
+    setVariable(env, "LSAN_OPTIONS", "detect_leaks=0");
     for (const auto& [name, value] : options.env) {
         if (value) {
-            SetVariable(spawn.env, name, *value);
+            setVariable(env, name, *value);
         } else {
-            RemoveVariable(spawn.env, name);
+            removeVariable(env, name);
         }
     }
     spawn.cwd = work_;
-    spawn.stdoutPath = scratch_->Path() + "/viewer.out";
-    spawn.stderrPath = scratch_->Path() + "/viewer.err";
-    ASSERT_TRUE(viewer_.Start(spawn)) << "cannot fork the viewer";
+    spawn.stdoutPath = scratch_->path() + "/viewer.out";
+    spawn.stderrPath = scratch_->path() + "/viewer.err";
+    ASSERT_TRUE(viewer_.start(spawn)) << "cannot fork the viewer";
 }
 
 std::string E2ETest::ViewerStderr() const {
-    return ReadText(scratch_->Path() + "/viewer.err");
+    return readFile(scratch_->path() + "/viewer.err");
 }
 
 std::string E2ETest::Diagnostics() {
     std::ostringstream out;
-    if (auto status = viewer_.Wait(0)) {
-        out << "viewer ended: " << DescribeStatus(*status) << "\n";
+    if (auto status = viewer_.wait(0)) {
+        out << "viewer ended: " << describeStatus(*status) << "\n";
     } else {
         out << "viewer still running\n";
     }
@@ -141,7 +140,7 @@ std::string E2ETest::Diagnostics() {
 }
 
 WindowId E2ETest::WaitWindow(int timeoutMs) {
-    WindowId window = client_.FindWindow(kTitle, timeoutMs, [this] { return viewer_.Running(); });
+    WindowId window = client_.FindWindow(kTitle, timeoutMs, [this] { return viewer_.running(); });
     if (window == 0) {
         ADD_FAILURE() << "no viewable window titled \"" << kTitle << "\"\n" << Diagnostics();
     }
@@ -160,7 +159,7 @@ std::optional<Image> E2ETest::WaitPicture(WindowId window,
                 return image;
             }
         }
-        if (Clock::now() >= deadline || !viewer_.Running()) {
+        if (Clock::now() >= deadline || !viewer_.running()) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -190,7 +189,7 @@ std::vector<Launch> E2ETest::WaitLaunches(std::size_t count, int timeoutMs) {
         for (const Launch& launch : launches) {
             ended += launch.ended ? 1 : 0;
         }
-        if (ended >= count || Clock::now() >= deadline || !viewer_.Running()) {
+        if (ended >= count || Clock::now() >= deadline || !viewer_.running()) {
             return launches;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -201,6 +200,6 @@ void E2ETest::QuitWithEscape(WindowId window) {
     ASSERT_TRUE(client_.PressKey(window, "Escape"));
     std::optional<int> status = WaitExit();
     ASSERT_TRUE(status.has_value()) << "Escape did not end the viewer\n" << Diagnostics();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status) << "\n"
                                                                  << Diagnostics();
 }

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "fixture.h"
+#include "files.h"
+#include "temp_tree.h"
 #include "launch_log.h"
 #include "process.h"
 #include "xclient.h"
@@ -21,7 +22,6 @@
 // Programs of the build, set by CMake.
 struct Programs {
     static const char* Viewer();
-    static const char* ScanTool();
     static const char* DisplayStub();
     static const char* Xvfb();
 };
@@ -59,8 +59,8 @@ class E2ETest : public ::testing::Test {
     const std::string& Root() const { return root_; }
     const std::string& Work() const { return work_; }
     const std::string& Bin() const { return bin_; }
-    std::string Scratch() const { return scratch_->Path(); }
-    std::string LaunchLogPath() const { return scratch_->Path() + "/launches"; }
+    std::string Scratch() const { return scratch_->path(); }
+    std::string LaunchLogPath() const { return scratch_->path() + "/launches"; }
     const std::string& Display() const { return server_.Display(); }
 
     // Starts the copy of the viewer in Work(); a failure to fork fails the test.
@@ -80,7 +80,7 @@ class E2ETest : public ::testing::Test {
     bool WaitFirstFrame(WindowId window);
 
     // The viewer's wait status, or nothing if it is still running after `timeoutMs`.
-    std::optional<int> WaitExit(int timeoutMs = 10000) { return viewer_.Wait(timeoutMs); }
+    std::optional<int> WaitExit(int timeoutMs = 10000) { return viewer_.wait(timeoutMs); }
 
     // Polls the launch log until `count` launches have ended.
     std::vector<Launch> WaitLaunches(std::size_t count, int timeoutMs = 10000);
@@ -97,7 +97,7 @@ class E2ETest : public ::testing::Test {
     Process& Viewer() { return viewer_; }
 
   private:
-    std::unique_ptr<TempDir> scratch_;
+    std::unique_ptr<TempTree> scratch_;
     std::string root_, work_, bin_;
     XServer server_;
     XClient client_;

@@ -1,15 +1,17 @@
 #include "trees.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
-#include "fixture.h"
+#include "files.h"
+#include "scan_process.h"
 #include "session.h"
 
 namespace {
 
 std::vector<std::string> listed(const std::string& dir, std::size_t expected) {
-    std::vector<std::string> names = ListedOrder(Programs::ScanTool(), dir);
+    std::vector<std::string> names = listedOrder(dir);
     if (names.size() != expected) {
         throw std::runtime_error("the scan of " + dir + " listed " + std::to_string(names.size()) +
                                  " entries");
@@ -20,22 +22,22 @@ std::vector<std::string> listed(const std::string& dir, std::size_t expected) {
 } // namespace
 
 TreeNames MakeFilesThreeToOne(const std::string& root) {
-    WriteSized(root + "/a", 3000);
-    WriteSized(root + "/b", 1000);
+    writeSized(root + "/a", 3000);
+    writeSized(root + "/b", 1000);
     std::vector<std::string> order = listed(root, 2);
     // Resizing leaves the listing order alone.
-    WriteSized(root + "/" + order[0], 3000);
-    WriteSized(root + "/" + order[1], 1000);
+    writeSized(root + "/" + order[0], 3000);
+    writeSized(root + "/" + order[1], 1000);
     return {order[0], order[1], ""};
 }
 
 TreeNames MakeFoldersThreeToOne(const std::string& root) {
-    MakeDir(root + "/p");
-    MakeDir(root + "/q");
+    std::filesystem::create_directories(root + "/p");
+    std::filesystem::create_directories(root + "/q");
     std::vector<std::string> order = listed(root, 2);
     const std::string heavy = root + "/" + order[0];
-    WriteSized(heavy + "/x1", 1500);
-    WriteSized(heavy + "/x2", 1500);
-    WriteSized(root + "/" + order[1] + "/y", 1000);
+    writeSized(heavy + "/x1", 1500);
+    writeSized(heavy + "/x2", 1500);
+    writeSized(root + "/" + order[1] + "/y", 1000);
     return {order[0], order[1], listed(heavy, 2)[0]};
 }

@@ -77,12 +77,12 @@ TEST_P(QuitTest, EndsWithStatusZero) {
         ASSERT_TRUE(X().RequestClose(window));
         break;
     case Quit::Terminate:
-        Viewer().Signal(SIGTERM);
+        Viewer().signal(SIGTERM);
         break;
     }
     std::optional<int> status = WaitExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << Diagnostics();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status) << "\n"
                                                                  << Diagnostics();
 }
 
@@ -114,16 +114,16 @@ TEST_F(WindowTest, TerminateDuringTheScanEndsWithStatusZero) {
     Run(options);
     // Signalled only once the program has taken the signal over, however slow its start.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!CatchesSignal(Viewer().Pid(), SIGTERM) && std::chrono::steady_clock::now() < deadline) {
+    while (!CatchesSignal(Viewer().pid(), SIGTERM) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (X().FindWindow("OpenGL Sample", 0) != 0) {
         GTEST_SKIP() << "the scan of /usr ended before the signal could be sent";
     }
-    Viewer().Signal(SIGTERM);
+    Viewer().signal(SIGTERM);
     std::optional<int> status = WaitExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << Diagnostics();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
 }
 
 struct NoDisplayCase {
@@ -145,7 +145,7 @@ TEST_P(NoDisplayTest, FailsWithOneLineOnStderr) {
     Run(options);
     std::optional<int> status = WaitExit();
     ASSERT_TRUE(status.has_value()) << "still running with no display\n" << Diagnostics();
-    ASSERT_TRUE(WIFEXITED(*status)) << DescribeStatus(*status) << "\n" << Diagnostics();
+    ASSERT_TRUE(WIFEXITED(*status)) << describeStatus(*status) << "\n" << Diagnostics();
     EXPECT_NE(WEXITSTATUS(*status), 0);
     const std::string err = ViewerStderr();
     EXPECT_TRUE(err.size() > 1 && err.find('\n') == err.size() - 1)

@@ -57,14 +57,13 @@ bool XServer::Start(const std::string& xvfb, const std::string& logPath, int tim
         error_ = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
-    SpawnOptions options;
+    ProcessOptions options;
     options.argv = {xvfb,        "-displayfd", std::to_string(fds[1]),
                     "-screen",   "0",          "1024x1024x24",
                     "-nolisten", "tcp",        "-noreset"};
-    options.env = InheritedEnvironment({});
     options.stderrPath = logPath;
     options.keepFd = fds[1];
-    bool started = process_.Start(options);
+    bool started = process_.start(options);
     close(fds[1]);
     if (!started) {
         close(fds[0]);
@@ -99,13 +98,13 @@ bool XServer::Start(const std::string& xvfb, const std::string& logPath, int tim
 }
 
 void XServer::Stop() {
-    if (process_.Running()) {
-        process_.Signal(SIGTERM);
+    if (process_.running()) {
+        process_.signal(SIGTERM);
         // Xvfb quits at once on SIGTERM; a hung one is killed rather than waited for.
-        if (!process_.Wait(5000)) {
-            process_.Kill();
+        if (!process_.wait(5000)) {
+            process_.kill();
         }
     }
-    process_.Kill();
+    process_.kill();
     display_.clear();
 }

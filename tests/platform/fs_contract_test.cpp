@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "scoped.h"
 #include "temp_tree.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST(LongPaths, QueriesAndSearchesWorkAtAnyLength) {
     // Up the chain, and relative to the working directory.
     std::string up = deep.substr(0, deep.size() - name.size() - 1);
     EXPECT_EQ(search(up + "/*.*").count(name), 1u);
-    WorkingDirectory here(t.path());
+    ScopedCwd here(t.path());
     std::string relative = deep.substr(t.path().size() + 1);
     EXPECT_EQ(sizeOf(relative + "/leaf", &ok), 4242u);
     EXPECT_TRUE(ok);
@@ -254,11 +255,11 @@ TEST(LongPaths, RelativePathFollowsTheWorkingDirectory) {
     ASSERT_GT(relative.size(), 4096u);
     bool ok = false;
     {
-        WorkingDirectory here(a.path());
+        ScopedCwd here(a.path());
         EXPECT_EQ(sizeOf(relative, &ok), 1u);
     }
     {
-        WorkingDirectory here(b.path());
+        ScopedCwd here(b.path());
         EXPECT_EQ(sizeOf(relative, &ok), 2u);
     }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "opengl.h"
+#include "pixel_format.h"
 #include "primitives.h"
 #include "winapi.h"
 
@@ -103,13 +104,7 @@ class Render : public ::testing::Test {
             return;
         }
         dc_ = GetDC(window_);
-        PIXELFORMATDESCRIPTOR pfd{};
-        pfd.nSize = sizeof(pfd);
-        pfd.nVersion = 1;
-        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        pfd.iPixelType = PFD_TYPE_RGBA;
-        pfd.cColorBits = 24;
-        pfd.cDepthBits = 16;
+        const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest(16);
         SetPixelFormat(dc_, ChoosePixelFormat(dc_, &pfd), &pfd);
         rc_ = wglCreateContext(dc_);
         if (rc_ && !wglMakeCurrent(dc_, rc_)) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "opengl.h"
+#include "pixel_format.h"
 #include "winapi.h"
 
 namespace {
@@ -152,15 +153,7 @@ TEST_P(PixelFormat, RequestReachesTheContext) {
     const FormatCase c = GetParam();
     ASSERT_NE(Open(), nullptr) << PlatformErrorText();
     HDC dc = GetDC(window_);
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof(pfd);
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 24;
-    pfd.cDepthBits = c.depth;
-    pfd.cStencilBits = c.stencil;
-    pfd.cAlphaBits = c.alpha;
+    const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest(c.depth, c.stencil, c.alpha);
     int format = ChoosePixelFormat(dc, &pfd);
     ASSERT_NE(format, 0);
     ASSERT_TRUE(SetPixelFormat(dc, format, &pfd)) << PlatformErrorText();

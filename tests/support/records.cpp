@@ -10,8 +10,9 @@ void appendRecord(std::string& out, uint64_t weight, const std::string& path) {
     out += '\0';
 }
 
-Records parseRecords(const std::string& stream, std::string& error) {
-    Records records;
+RecordList parseRecordList(const std::string& stream, std::string& error) {
+    RecordList records;
+    Records seen;
     std::size_t pos = 0;
     while (pos < stream.size()) {
         std::size_t end = stream.find('\0', pos);
@@ -31,11 +32,18 @@ Records parseRecords(const std::string& stream, std::string& error) {
             error = "weight out of range: " + digits;
             return {};
         }
-        if (!records.emplace(stream.substr(tab + 1, end - tab - 1), weight).second) {
-            error = "path listed twice: " + stream.substr(tab + 1, end - tab - 1);
+        std::string path = stream.substr(tab + 1, end - tab - 1);
+        if (!seen.emplace(path, weight).second) {
+            error = "path listed twice: " + path;
             return {};
         }
+        records.emplace_back(std::move(path), weight);
         pos = end + 1;
     }
     return records;
+}
+
+Records parseRecords(const std::string& stream, std::string& error) {
+    RecordList list = parseRecordList(stream, error);
+    return Records(list.begin(), list.end());
 }

@@ -1,10 +1,12 @@
-// Runs the scan tool (disktree-scan -0) on a directory in a child process, with a time
-// limit, optionally as the user nobody (through setpriv), under a wrapper (valgrind) and
-// with a cap on descriptors.
+// Runs the scan tool of this build (disktree-scan -0) on a directory in a child process,
+// with a time limit, optionally as the user nobody (through setpriv), under a wrapper
+// (valgrind) and with a cap on descriptors.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "process.h"
 
 struct ScanToolOptions {
     std::vector<std::string> wrapper; // a program and its arguments that run the scan
@@ -14,14 +16,14 @@ struct ScanToolOptions {
     std::string workingDirectory; // where the scan runs; empty: here
 };
 
-struct ScanRun {
-    bool finished = false; // false: killed at the time limit
-    int status = -1;       // wait status
-    std::string out;       // the records
-    std::string err;
-};
+// `out` holds the records; `finished` is false when the scan was killed at the time limit.
+using ScanRun = Captured;
 
 ScanRun runScanTool(const std::string& root, const ScanToolOptions& options = {});
+
+// Names of the entries of `dir` in the order the scan stores them, which the file system
+// decides; empty when the scan fails.
+std::vector<std::string> listedOrder(const std::string& dir);
 
 // Whether root can run a program as nobody here; empty when it can, else why not.
 std::string whyNoNobody();

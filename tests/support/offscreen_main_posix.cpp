@@ -1,5 +1,6 @@
-// The loop tests draw on SDL's offscreen driver, never on the developer's display, and
-// keep the software renderer to one thread.
+// The window tests draw on SDL's offscreen driver, never on the developer's display, and
+// keep the software renderer to one thread. Death tests re-run the binary rather than
+// fork a process that holds a GL context.
 #include <cstdlib>
 
 #include <gtest/gtest.h>

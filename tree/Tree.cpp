@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -23,13 +22,19 @@ char* copyName(const char* name) {
     return copy;
 }
 
+// Big enough that a chunk costs one allocation per some 30,000 nodes; only the pages
+// written to count, so a thread's last chunk wastes little.
+constexpr std::size_t kChunkBytes = 1 << 20;
+
 } // namespace
 
 Tree* tree = nullptr;
 
-Tree::SNode::SNode(const char* nodeName) : name(copyName(nodeName)), children(nullptr) {}
+Tree::SNode::SNode(const char* nodeName)
+    : name_(copyName(nodeName)), children_(nullptr), count_(0), bits_(kHeap) {}
 
-Tree::SNode::SNode(char* nameInBlock, NameInBlock) : name(nameInBlock), children(nullptr) {}
+Tree::SNode::SNode(char* nameInBlock, NameInBlock)
+    : name_(nameInBlock), children_(nullptr), count_(0), bits_(kHeap) {}
 
 void* Tree::SNode::operator new(std::size_t size) {
     return allocOrThrow(size);
@@ -48,66 +53,121 @@ Tree::SNode* Tree::SNode::create(const char* nodeName) {
 }
 
 Tree::SNode* Tree::SNode::addChild(const char* childName) {
-    unsigned int count = getNbChild();
-    unsigned int capacity = children ? children->capacity : 0;
+    const std::uint32_t count = count_;
+    if (bits_ & kInline) {
+        // A block from an Arena cannot grow in place: point at its nodes instead, which
+        // stay where they are, so no SNode* handed out before moves.
+        std::uint32_t grown = count * 2 > kCapacity ? kCapacity : count * 2;
+        auto** slots = static_cast<SNode**>(allocOrThrow(grown * sizeof(SNode*)));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            slots[i] = static_cast<SNode*>(children_) + i;
+        }
+        children_ = slots;
+        bits_ = (bits_ & kHeap) | grown;
+    }
+    const std::uint32_t capacity = bits_ & kCapacity;
     if (count == capacity) {
-        unsigned int grown = capacity ? capacity * 2 : 1;
-        std::size_t bytes = sizeof(ChildHeader) + grown * sizeof(SNode*);
-        void* block = std::realloc(children, bytes);
+        if (capacity == kCapacity) {
+            throw std::bad_alloc();
+        }
+        std::uint32_t grown = capacity ? (capacity * 2 > kCapacity ? kCapacity : capacity * 2) : 1;
+        void* block = std::realloc(children_, grown * sizeof(SNode*));
         if (!block) {
             throw std::bad_alloc();
         }
-        children = static_cast<ChildHeader*>(block);
-        children->count = count;
-        children->capacity = grown;
+        children_ = block;
+        bits_ = (bits_ & kHeap) | grown;
     }
     // Created before it is counted: a child whose creation fails is not appended.
     SNode* child = create(childName);
-    slots()[count] = child;
-    children->count = count + 1;
+    static_cast<SNode**>(children_)[count] = child;
+    count_ = count + 1;
     return child;
 }
 
 // Moves this node's children to the end of the work list, last child first so that
-// popping visits them in index order, and frees the child array.
-void Tree::SNode::releaseChildren(SNode**& todo, unsigned& todoCount, unsigned& todoCap) {
-    if (!children) {
-        return;
+// popping visits them in index order, and frees what holds them unless an Arena does.
+void Tree::SNode::releaseChildren(std::vector<SNode*>& todo) {
+    for (std::uint32_t i = count_; i-- > 0;) {
+        todo.push_back(getChild(static_cast<int>(i)));
     }
-    unsigned int n = children->count;
-    if (todoCount + n > todoCap) {
-        unsigned int grown = todoCap ? todoCap : 16;
-        while (grown < todoCount + n) {
-            grown *= 2;
-        }
-        SNode** bigger = static_cast<SNode**>(std::realloc(todo, grown * sizeof(SNode*)));
-        if (!bigger) {
-            std::abort(); // a destructor cannot report it, and leaking half a tree is worse
-        }
-        todo = bigger;
-        todoCap = grown;
+    if (!(bits_ & kInline)) {
+        std::free(children_);
     }
-    for (unsigned int i = 0; i < n; ++i) {
-        todo[todoCount++] = slots()[n - 1 - i];
-    }
-    std::free(children);
-    children = nullptr;
+    children_ = nullptr;
+    count_ = 0;
+    bits_ &= kHeap;
 }
 
 Tree::SNode::~SNode() {
     // A recursive delete would overflow the stack on a deep tree, so descendants are
     // unlinked into a work list and deleted childless, depth-first, lower indexes first.
-    SNode** todo = nullptr;
-    unsigned todoCount = 0, todoCap = 0;
-    releaseChildren(todo, todoCount, todoCap);
-    while (todoCount > 0) {
-        SNode* node = todo[--todoCount];
-        node->releaseChildren(todo, todoCount, todoCap);
-        delete node;
+    // Nodes of an Arena go with their Arena; only their pointer arrays are freed here.
+    std::vector<SNode*> todo;
+    releaseChildren(todo);
+    while (!todo.empty()) {
+        SNode* node = todo.back();
+        todo.pop_back();
+        node->releaseChildren(todo);
+        if (node->bits_ & kHeap) {
+            delete node;
+        }
     }
-    std::free(todo);
     if (ownsNameBlock()) {
-        std::free(name);
+        std::free(name_);
+    }
+}
+
+void* Tree::Arena::take(std::size_t bytes, std::size_t align) {
+    auto at = reinterpret_cast<std::uintptr_t>(next_);
+    at = (at + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
+    if (!next_ || at + bytes > reinterpret_cast<std::uintptr_t>(end_)) {
+        if (bytes > kChunkBytes / 4) {
+            // A block of its own: the current chunk keeps serving the small ones.
+            void* own = allocOrThrow(bytes);
+            chunks_.push_back(own);
+            return own;
+        }
+        chunks_.reserve(chunks_.size() + 1);
+        char* chunk = static_cast<char*>(allocOrThrow(kChunkBytes));
+        chunks_.push_back(chunk);
+        next_ = chunk;
+        end_ = chunk + kChunkBytes;
+        at = reinterpret_cast<std::uintptr_t>(next_);
+    }
+    next_ = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<void*>(at);
+}
+
+Tree::SNode* Tree::Arena::giveChildren(SNode* parent, std::uint32_t count) {
+    if (count == 0) {
+        return nullptr;
+    }
+    if (count > SNode::kCapacity) {
+        throw std::bad_alloc();
+    }
+    auto* block = static_cast<SNode*>(take(count * sizeof(SNode), alignof(SNode)));
+    parent->children_ = block;
+    parent->count_ = count;
+    parent->bits_ = (parent->bits_ & SNode::kHeap) | SNode::kInline;
+    return block;
+}
+
+void Tree::Arena::nameChild(SNode* child, const char* name, std::size_t length) {
+    char* copy = static_cast<char*>(take(length + 1, 1));
+    std::memcpy(copy, name, length);
+    copy[length] = '\0';
+    SNode* node = ::new (child) SNode();
+    node->weight = 0;
+    node->name_ = copy;
+    node->children_ = nullptr;
+    node->count_ = 0;
+    node->bits_ = 0;
+}
+
+Tree::Arena::~Arena() {
+    for (void* chunk : chunks_) {
+        std::free(chunk);
     }
 }
 
@@ -121,11 +181,29 @@ Tree& Tree::operator=(const Tree&) {
 
 Tree::~Tree() {
     delete root;
+    dropArenas();
+}
+
+Tree::Arena* Tree::newArena() {
+    Arena* arena = new Arena();
+    std::lock_guard<std::mutex> lock(arenasMutex_);
+    arenas_.push_back(arena);
+    return arena;
+}
+
+void Tree::dropArenas() {
+    std::lock_guard<std::mutex> lock(arenasMutex_);
+    for (Arena* arena : arenas_) {
+        delete arena;
+    }
+    arenas_.clear();
 }
 
 Tree::SNode* Tree::addRoot(const char* name) {
-    // Cleared first so that a failed creation leaves no dangling root.
+    // Cleared first so that a failed creation leaves no dangling root. The old root's
+    // Arena nodes can only be reached from it, so its Arenas go with it.
     delete std::exchange(root, nullptr);
+    dropArenas();
     root = SNode::create(name);
     return root;
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "scoped.h"
 #include "temp_tree.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(DirScan, RootFollowsALinkButNeverBlocksOnAFifo) {
 TEST(DirScan, EmptyPathIsTheWorkingDirectory) {
     TempTree t;
     t.file("here", 4);
-    WorkingDirectory there(t.path());
+    ScopedCwd there(t.path());
     ScanDir* root = openRoot("");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(listAll(root).entries["here"].size, 4u);
@@ -153,7 +154,7 @@ TEST(DirScan, PathsOfAnyLength) {
     ASSERT_TRUE(QueryScanPath((deep + "/leaf").c_str(), &a));
     EXPECT_EQ(a.size, 777u);
     EXPECT_FALSE(QueryScanPath((deep + "/missing").c_str(), &a));
-    WorkingDirectory there(t.path());
+    ScopedCwd there(t.path());
     root = openRoot(deep.substr(t.path().size() + 1));
     ASSERT_NE(root, nullptr);
     CloseScanDir(root);

@@ -3,6 +3,10 @@
 
 #include "click.h"
 
+#include <cstdio>
+#include <string>
+
+#include "clicked_entry.h"
 #include "launch.h"
 #include "zones.h"
 
@@ -50,5 +54,15 @@ const char* ChooseZoneName(float x, float y) {
 
 int afficher_nom(int column, int row) {
     const DrawingPoint point = PixelToDrawing(column, row);
-    return RunProgramAndWait("afficher", ChooseZoneName(point.x, point.y));
+    const Tree::SNode* node = ChooseZoneNode(point.x, point.y);
+    char name[kZoneNameSize];
+    const char* argument = node ? CutZoneName(node->getName(), name) : unknownZone;
+    std::string failure;
+    const int status =
+        RunProgramAndWait("afficher", argument, ClickEnvironment(tree, node), &failure);
+    if (status == -1) {
+        // Every click that shows nothing says why, or the user is left clicking.
+        std::fprintf(stderr, "disktree: %s\n", failure.c_str());
+    }
+    return status;
 }

@@ -25,6 +25,8 @@ const Tree::SNode* ChooseZoneNode(float x, float y);
 const char* ChooseZoneName(float x, float y);
 
 // Maps the client pixel (column, row) to drawing coordinates, picks the zone there and
-// runs `afficher` with its name, waiting for it to end (RunProgramAndWait, launch.h).
-// Returns the program's exit status, or -1 when it could not be started.
+// runs `afficher` with its name (as ChooseZoneName gives it) and the node's place, weight
+// and kind in its environment (ClickEnvironment, clicked_entry.h), waiting for it to end
+// (RunProgramAndWait, launch.h). Returns the program's exit status, or -1 when it could
+// not be started, after one line on stderr saying why (where it was looked for).
 int afficher_nom(int column, int row);

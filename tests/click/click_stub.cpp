@@ -1,6 +1,8 @@
 // Test program started by the launch tests. Records exactly how it was started into the
 // file named by CLICK_STUB_RECORD: the argument count, then every argument as its length
-// on one line and its bytes on the next, then the state of a few signals. Then it sleeps
+// on one line and its bytes on the next, then the state of a few signals, then for each
+// variable named in CLICK_STUB_ENV (names separated by commas) "env NAME unset", or
+// "env NAME <length>" and its value on the next line. Then it sleeps
 // CLICK_STUB_SLEEP_MS milliseconds, raises signal CLICK_STUB_RAISE, or exits with status
 // CLICK_STUB_STATUS, when those are set.
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,21 @@ bool record(const char* file, int argc, char** argv) {
     std::fprintf(out, "SIGTERM blocked %d\n", sigismember(&blocked, SIGTERM));
     std::fprintf(out, "SIGINT default %d\n", isDefault(SIGINT) ? 1 : 0);
     std::fprintf(out, "SIGPIPE default %d\n", isDefault(SIGPIPE) ? 1 : 0);
+    if (const char* names = std::getenv("CLICK_STUB_ENV")) {
+        const std::string list = names;
+        std::size_t start = 0;
+        while (start < list.size()) {
+            std::size_t end = list.find(',', start);
+            end = end == std::string::npos ? list.size() : end;
+            const std::string name = list.substr(start, end - start);
+            if (const char* value = std::getenv(name.c_str())) {
+                std::fprintf(out, "env %s %zu\n%s\n", name.c_str(), std::strlen(value), value);
+            } else {
+                std::fprintf(out, "env %s unset\n", name.c_str());
+            }
+            start = end + 1;
+        }
+    }
     return std::fclose(out) == 0;
 }
 

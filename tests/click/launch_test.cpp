@@ -228,6 +228,81 @@ INSTANTIATE_TEST_SUITE_P(RelativePathEntries, WorkingDirectory,
                                            ".:", "/nonexistent-disktree-folder::/nonexistent-too",
                                            "sub", "./sub", "sub/"));
 
+// The variables the stub was asked to report, as "NAME=value" or "NAME unset".
+std::vector<std::string> reportedVariables(const std::string& rest) {
+    std::vector<std::string> out;
+    std::size_t pos = rest.find("env ");
+    while (pos != std::string::npos && pos < rest.size()) {
+        const std::size_t eol = rest.find('\n', pos);
+        const std::string line = rest.substr(pos + 4, eol - pos - 4);
+        const std::size_t blank = line.find(' ');
+        const std::string name = line.substr(0, blank), tail = line.substr(blank + 1);
+        pos = eol + 1;
+        if (tail == "unset") {
+            out.push_back(name + " unset");
+            continue;
+        }
+        const std::size_t length = std::stoul(tail);
+        out.push_back(name + "=" + rest.substr(pos, length));
+        pos += length + 1;
+    }
+    return out;
+}
+
+TEST_F(Launch, EnvironmentChangesReachTheProgramOnly) {
+    ScopedEnv report{"CLICK_STUB_ENV", std::string("CLICK_SET,CLICK_REPLACED,CLICK_REMOVED,"
+                                                   "CLICK_KEPT")};
+    ScopedEnv replaced{"CLICK_REPLACED", std::string("old")};
+    ScopedEnv removed{"CLICK_REMOVED", std::string("stale")};
+    ScopedEnv kept{"CLICK_KEPT", std::string("kept")};
+    ScopedEnv set{"CLICK_SET", std::nullopt};
+    const std::string awkward = "a b\n=c $(touch x) \xFF";
+    std::string failure = "untouched";
+    ASSERT_EQ(RunProgramAndWait(stubName, "a",
+                                {{"CLICK_SET", awkward},
+                                 {"CLICK_REPLACED", std::string("new")},
+                                 {"CLICK_REMOVED", std::nullopt}},
+                                &failure),
+              0);
+    EXPECT_EQ(failure, "untouched");
+    EXPECT_EQ(reportedVariables(recorded().rest),
+              (std::vector<std::string>{"CLICK_SET=" + awkward, "CLICK_REPLACED=new",
+                                        "CLICK_REMOVED unset", "CLICK_KEPT=kept"}));
+    // The caller's own environment is as it was.
+    EXPECT_EQ(std::getenv("CLICK_SET"), nullptr);
+    EXPECT_STREQ(std::getenv("CLICK_REPLACED"), "old");
+    EXPECT_STREQ(std::getenv("CLICK_REMOVED"), "stale");
+    EXPECT_FALSE(fs::exists(cwdDir.path() / "x"));
+}
+
+class LaunchBadChange : public Launch, public ::testing::WithParamInterface<EnvironmentChange> {};
+
+TEST_P(LaunchBadChange, RefusedWithoutRunningAnything) {
+    std::string failure;
+    EXPECT_EQ(RunProgramAndWait(stubName, "a", {GetParam()}, &failure), -1);
+    EXPECT_FALSE(failure.empty());
+    EXPECT_FALSE(fs::exists(recordFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LaunchBadChange,
+                         ::testing::Values(EnvironmentChange{"", std::string("x")},
+                                           EnvironmentChange{"A=B", std::string("x")},
+                                           EnvironmentChange{std::string("A\0B", 3),
+                                                             std::string("x")},
+                                           EnvironmentChange{"A", std::string("x\0y", 3)}));
+
+TEST_F(Launch, NotFoundSaysWhereItLooked) {
+    TempDir a;
+    ScopedEnv onPath{"PATH", a.path().string() + ":relative::/nonexistent-disktree-folder"};
+    std::string failure;
+    EXPECT_EQ(RunProgramAndWait("click_no_such_program", "a", {}, &failure), -1);
+    EXPECT_EQ(failure, "click_no_such_program not found beside the program, in " +
+                           fs::canonical("/proc/self/exe").parent_path().string() +
+                           ", and in the folders of PATH " + a.path().string() +
+                           ":/nonexistent-disktree-folder");
+    EXPECT_EQ(failure.find('\n'), std::string::npos);
+}
+
 TEST_F(Launch, UnsetPathUsesSystemDefaultNotWorkingDirectory) {
     const fs::path marker = cwdDir.at("marker");
     writeMarkerScript(cwdDir.at("click_cwd_only"), marker);

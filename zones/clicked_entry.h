@@ -1,0 +1,24 @@
+// What a click tells the display program beside the name: where the clicked node lies on
+// disk, what it weighs and what kind of entry it is, through the program's environment.
+// Reads the tree only; called on the thread that handles clicks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Tree.h"
+#include "launch.h"
+
+// The path of `node` as the scan formed it: the root's name, then "/" and each name on
+// the way down (no second "/" after a root that ends with one). An empty root (the working
+// directory) reads "." and its entries "./name". Found by a walk of `tree` in pre-order; false,
+// with `path` unchanged, when `node` is not in it.
+bool NodePath(Tree& tree, const Tree::SNode* node, std::string& path);
+
+// The environment of the display program for a click on `node` of `tree`:
+// DISKTREE_PATH (NodePath), DISKTREE_BYTES (its weight), DISKTREE_KIND ("file",
+// "directory", "link" or "other", asked of the disk now), DISKTREE_ROOT (the root's
+// path) and DISKTREE_ROOT_BYTES (the root's weight). With no node (a click on nothing),
+// no tree, or a node not in the tree, every one of them is removed instead, so none
+// reaches the program even from the viewer's own environment.
+std::vector<EnvironmentChange> ClickEnvironment(Tree* tree, const Tree::SNode* node);

@@ -17,28 +17,16 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs `program` with `args` in `cwd`, without a display, output captured in files.
+// Runs `program` with `args` in `cwd`, without a display, output captured.
 Outcome Start(const std::string& program, const std::vector<std::string>& args,
               const std::string& cwd) {
-    TempTree scratch;
-    const std::string out = scratch.at("out"), err = scratch.at("err");
     ProcessOptions options;
     options.argv = {program};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     options.env = inheritedEnvironment({"DISPLAY", "WAYLAND_DISPLAY"});
     options.cwd = cwd;
-    options.stdoutPath = out;
-    options.stderrPath = err;
-    Outcome run;
-    Process child;
-    if (child.start(options)) {
-        if (std::optional<int> status = child.wait(-1)) {
-            run.status = exitCode(*status);
-        }
-    }
-    run.out = readFile(out);
-    run.err = readFile(err);
-    return run;
+    const Captured run = runCaptured(options, 60000);
+    return {run.finished ? exitCode(run.status) : -1, run.out, run.err};
 }
 
 std::size_t Lines(const std::string& text) {

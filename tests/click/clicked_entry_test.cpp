@@ -3,16 +3,20 @@
 
 #include "clicked_entry.h"
 
-#include "click_test_support.h"
+#include "files.h"
+#include "labels.h"
+#include "scoped.h"
+#include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sys/stat.h>
 
 namespace {
 
-using namespace clicktest;
+namespace fs = std::filesystem;
 
 // root
 // ├── a
@@ -94,12 +98,12 @@ class Kind : public ::testing::TestWithParam<KindCase> {};
 
 // The kind is asked of the disk at click time, so each entry is a real one.
 TEST_P(Kind, ComesWithPathWeightAndRoot) {
-    TempDir dir;
-    const std::string root = dir.path().string();
-    writeFile(dir.path() / "file", "12345");
-    fs::create_directory(dir.path() / "directory");
-    fs::create_symlink("directory", dir.path() / "link");
-    mkfifo((dir.path() / "other").c_str(), 0644);
+    TempTree dir;
+    const std::string root = dir.path();
+    dir.file("file", 5);
+    dir.dir("directory");
+    dir.link("directory", "link");
+    mkfifo(dir.at("other").c_str(), 0644);
 
     Tree t;
     Tree::SNode* r = t.addRoot(root.c_str());
@@ -131,22 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, Kind,
                          ByLabel());
 
 TEST(Kind, PastPathMaxIsStillKnown) {
-    TempDir dir;
-    fs::path deep = dir.path();
-    std::string relative;
-    const std::string name(200, 'd');
-    // Built one level at a time relative to the last, so no call sees the whole path.
-    ScopedCwd cwd{dir.path()};
-    for (int i = 0; i < 30; ++i) {
-        fs::create_directory(name);
-        fs::current_path(name);
-        relative += "/" + name;
-    }
-    writeFile("leaf", "x");
-    const std::string full = dir.path().string() + relative + "/leaf";
-    ASSERT_GT(full.size(), 4096u);
+    TempTree dir;
+    const std::string deepest = dir.chain(30, std::string(200, 'd'), 1);
+    ASSERT_GT(deepest.size(), 4096u);
     Tree t;
-    Tree::SNode* r = t.addRoot((dir.path().string() + relative).c_str());
+    Tree::SNode* r = t.addRoot(deepest.c_str());
     r->weight = 1;
     Tree::SNode* leaf = r->addChild("leaf");
     leaf->weight = 1;

@@ -272,7 +272,7 @@ TEST_F(Launch, EnvironmentChangesReachTheProgramOnly) {
     EXPECT_EQ(std::getenv("CLICK_SET"), nullptr);
     EXPECT_STREQ(std::getenv("CLICK_REPLACED"), "old");
     EXPECT_STREQ(std::getenv("CLICK_REMOVED"), "stale");
-    EXPECT_FALSE(fs::exists(cwdDir.path() / "x"));
+    EXPECT_FALSE(fs::exists(cwdDir.at("x")));
 }
 
 class LaunchBadChange : public Launch, public ::testing::WithParamInterface<EnvironmentChange> {};
@@ -292,13 +292,13 @@ INSTANTIATE_TEST_SUITE_P(Changes, LaunchBadChange,
                                            EnvironmentChange{"A", std::string("x\0y", 3)}));
 
 TEST_F(Launch, NotFoundSaysWhereItLooked) {
-    TempDir a;
-    ScopedEnv onPath{"PATH", a.path().string() + ":relative::/nonexistent-disktree-folder"};
+    TempTree a;
+    ScopedEnv onPath{"PATH", a.path() + ":relative::/nonexistent-disktree-folder"};
     std::string failure;
     EXPECT_EQ(RunProgramAndWait("click_no_such_program", "a", {}, &failure), -1);
     EXPECT_EQ(failure, "click_no_such_program not found beside the program, in " +
                            fs::canonical("/proc/self/exe").parent_path().string() +
-                           ", and in the folders of PATH " + a.path().string() +
+                           ", and in the folders of PATH " + a.path() +
                            ":/nonexistent-disktree-folder");
     EXPECT_EQ(failure.find('\n'), std::string::npos);
 }

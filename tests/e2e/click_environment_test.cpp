@@ -20,7 +20,7 @@ struct Seen {
 // The script below appends, per run, "arg=<argument>" NUL, the environment (env -0), then
 // "END" NUL.
 std::vector<Seen> ReadSeen(const std::string& path) {
-    const std::string text = ReadText(path);
+    const std::string text = readFile(path);
     std::vector<Seen> runs;
     std::size_t pos = 0;
     Seen current;
@@ -49,10 +49,9 @@ class ClickEnvironmentTest : public E2ETest {
     std::string seenPath() const { return Scratch() + "/seen"; }
 
     void InstallRecorder() {
-        WriteText(Bin() + "/afficher", "#!/bin/sh\n{ printf 'arg=%s\\0' \"$1\"; env -0; "
-                                       "printf 'END\\0'; } >> '" +
-                                           seenPath() + "'\n");
-        chmod((Bin() + "/afficher").c_str(), 0755);
+        writeProgram(Bin() + "/afficher", "#!/bin/sh\n{ printf 'arg=%s\\0' \"$1\"; env -0; "
+                                          "printf 'END\\0'; } >> '" +
+                                              seenPath() + "'\n");
     }
 
     std::vector<Seen> WaitSeen(std::size_t count) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <filesystem>
+
 #include "session.h"
 #include "trees.h"
 

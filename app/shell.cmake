@@ -1,19 +1,22 @@
 # The window and its loop. DrawScene and afficher_nom are left to the executable (link
 # seams): the program links the real scene and click lookup, the loop tests their own.
 add_library(shell main.cpp shell.h scene.h)
+target_link_libraries(shell PRIVATE disktree_warnings)
 target_include_directories(shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(shell PUBLIC platform_window platform_args startup command_line zones)
 
 # What every frame draws.
 add_library(scene scene.cpp scene.h)
+target_link_libraries(scene PRIVATE disktree_warnings)
 target_include_directories(scene PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(scene PUBLIC views_layout zones)
 
 add_executable(disktree)
+target_link_libraries(disktree PRIVATE disktree_warnings)
 target_link_libraries(disktree PRIVATE platform_entry shell scene views_layout views_gl zones_click)
 if(WIN32)
     set_target_properties(disktree PROPERTIES WIN32_EXECUTABLE ON)
 endif()
 
 # afficher installs into the same folder: the viewer looks for it beside itself first.
-install(TARGETS disktree RUNTIME DESTINATION bin)
+install(TARGETS disktree RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

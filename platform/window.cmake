@@ -16,11 +16,13 @@ else()
     add_library(platform_window
         posix/window_sdl.cpp posix/messages_sdl.cpp posix/window_sdl.h
         include/posix/winuser_posix.h include/posix/opengl.h)
+    target_link_libraries(platform_window PRIVATE disktree_warnings)
     target_include_directories(platform_window PUBLIC ${DISKTREE_PLATFORM_INCLUDE})
     target_link_libraries(platform_window PUBLIC platform_gl platform_fs PRIVATE SDL2::SDL2)
 
     # An object library, so main is always linked in, whatever the order of libraries.
     add_library(platform_entry OBJECT posix/entry_posix.cpp)
+    target_link_libraries(platform_entry PRIVATE disktree_warnings)
     target_include_directories(platform_entry PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/posix)
     target_link_libraries(platform_entry PUBLIC platform_window platform_args)
 endif()

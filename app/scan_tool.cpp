@@ -13,11 +13,59 @@
 
 namespace {
 
-void printRecord(double weight, const std::string& path, char end) {
-    std::printf("%.0f\t", weight);
-    std::fwrite(path.data(), 1, path.size(), stdout);
-    std::fputc(end, stdout);
-}
+// Records go out through one big buffer, the integers formatted here: a printf per
+// record costs as much as the scan itself on a big tree.
+class RecordWriter {
+  public:
+    explicit RecordWriter(char end) : end_(end) { buffer_.reserve(kFlushAt + 64); }
+
+    void write(double weight, const std::string& path) {
+        appendWeight(weight);
+        buffer_ += '\t';
+        buffer_ += path;
+        buffer_ += end_;
+        if (buffer_.size() >= kFlushAt) {
+            flush();
+        }
+    }
+
+    bool flush() {
+        if (!buffer_.empty() &&
+            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
+            ok_ = false;
+        }
+        buffer_.clear();
+        return ok_;
+    }
+
+  private:
+    static constexpr std::size_t kFlushAt = 1 << 20;
+
+    void appendWeight(double weight) {
+        // Weights are whole numbers of bytes; past 2^64 (never on a real disk) printf
+        // still gives the exact decimal.
+        if (!(weight >= 0 && weight < 18446744073709551616.0)) {
+            char text[400];
+            int n = std::snprintf(text, sizeof text, "%.0f", weight);
+            buffer_.append(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+            return;
+        }
+        auto value = static_cast<unsigned long long>(weight);
+        char digits[20];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0) {
+            buffer_ += digits[--n];
+        }
+    }
+
+    std::string buffer_;
+    char end_;
+    bool ok_ = true;
+};
 
 } // namespace
 
@@ -29,9 +77,6 @@ int main(int argc, char** argv) {
     }
     const char end = line.nulRecords ? '\0' : '\n';
     const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-
     ScanRoot(rootPath.c_str(), line.scan);
 
     // Pre-order walk rebuilding each path the way the scan did.
@@ -40,9 +85,10 @@ int main(int argc, char** argv) {
         unsigned int next;
         std::size_t pathLength;
     };
+    RecordWriter out(end);
     std::string path = rootPath;
     Tree::SNode* root = tree->getRoot();
-    printRecord(root->weight, path, end);
+    out.write(root->weight, path);
     std::vector<Frame> stack{{root, 0, path.size()}};
     while (!stack.empty()) {
         Frame& top = stack.back();
@@ -56,8 +102,9 @@ int main(int argc, char** argv) {
             path += '/';
         }
         path += child->getName();
-        printRecord(child->weight, path, end);
+        out.write(child->weight, path);
         stack.push_back({child, 0, path.size()});
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    bool written = out.flush();
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

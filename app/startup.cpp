@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FileHandling.h"
+#include "startup_scan.h"
 
 int FileSize(const char* path, unsigned long long* size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -18,47 +19,9 @@ int FileSize(const char* path, unsigned long long* size) {
 }
 
 void PopulateNode(Tree::SNode* node, const char* path) {
-    // Depth-first with an explicit stack of open listings, so no depth of directory tree
-    // can overflow the call stack. One path buffer grows and shrinks with the descent.
-    struct Level {
-        Tamarack::DirListStruct* list;
-        Tree::SNode* node;
-        std::size_t pathLength;
-    };
-    std::vector<Level> levels;
-    std::string childPath = path;
-    if (Tamarack::DirListStruct* list = Tamarack::InitDirList(path, Tamarack::eAll)) {
-        levels.push_back({list, node, childPath.size()});
-    }
-    std::string name;
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (!Tamarack::GetNextDirFile(level.list, name)) {
-            Tamarack::ReleaseDirList(level.list);
-            levels.pop_back();
-            continue;
-        }
-        if (name == "." || name == "..") {
-            continue;
-        }
-        Tree::SNode* child = level.node->addChild(name.c_str());
-        childPath.resize(level.pathLength);
-        // An empty path is the working directory: its entries go by their bare names.
-        if (level.pathLength != 0) {
-            childPath += '/';
-        }
-        childPath += name;
-        // Unreadable attributes weigh 0, never the previous entry's size.
-        unsigned long long size = 0;
-        FileSize(childPath.c_str(), &size);
-        child->weight = static_cast<double>(size);
-        if (Tamarack::isScanDir(childPath.c_str())) {
-            if (Tamarack::DirListStruct* sub =
-                    Tamarack::InitDirList(childPath.c_str(), Tamarack::eAll)) {
-                levels.push_back({sub, child, childPath.size()});
-            }
-        }
-    }
+    ScanOptions plain;
+    plain.threads = 1;
+    ScanInto(nullptr, node, path, plain, nullptr);
 }
 
 double treepoids(Tree::SNode* node) {
@@ -110,16 +73,16 @@ void ScanRoot(const char* rootPath) {
     ScanRoot(rootPath, ScanOptions{});
 }
 
-void ScanRoot(const char* rootPath, const ScanOptions&, ScanProgress*) {
+void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress) {
     Tree* built = new Tree();
     Tree::SNode* root = built->addRoot(rootPath);
-    PopulateNode(root, rootPath);
-    treepoids(root);
+    ScanInto(built, root, rootPath, options, progress);
     if (root->getNbChild() == 0) {
         // Weighed like any childless directory; the empty path stands for ".".
-        unsigned long long size = 0;
-        FileSize(*rootPath ? rootPath : ".", &size);
-        root->weight = static_cast<double>(size);
+        EntryAttributes own;
+        root->weight = !QueryScanPath(rootPath, &own) ? 0.0
+                       : options.diskUsage            ? static_cast<double>(own.allocated)
+                                                      : static_cast<double>(own.size);
     }
     delete std::exchange(tree, built);
 }

@@ -1,12 +1,15 @@
 // Directory search and attribute queries of the Win32 kernel API, on POSIX.
 //
 // Two things differ from a plain translation, both on purpose:
-// - a search reads all names when it starts and closes the directory at once, so a scan
-//   that holds one search per level of a deep tree holds no descriptor per level;
+// - a search reads all names (with each entry's attributes, size and times) when it
+//   starts and closes the directory at once, so one search per level of a deep tree holds
+//   no descriptor per level;
 // - a path of PATH_MAX bytes or more is opened piecewise with the openat family,
 //   relative to the directory reached so far, so no path is too long to query.
 
 #include "winapi.h"
+
+#include "long_path.h"
 
 #include <cerrno>
 #include <climits>
@@ -22,7 +25,10 @@
 
 namespace {
 
-thread_local DWORD lastError = ERROR_SUCCESS;
+thread_local DWORD threadError = ERROR_SUCCESS;
+
+// Directories opened only to pass through on the way to a long path's last name.
+constexpr int kPassFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 DWORD errorFromErrno(int e) {
     switch (e) {
@@ -43,7 +49,7 @@ DWORD errorFromErrno(int e) {
 }
 
 void failWith(int e) {
-    lastError = errorFromErrno(e);
+    threadError = errorFromErrno(e);
 }
 
 // Windows counts 100 ns ticks from 1601-01-01.
@@ -108,46 +114,9 @@ bool fits(std::size_t length) {
     return length < PATH_MAX;
 }
 
-// Opens the directory `dir` (which may be of any length) step by step, each step a
-// relative path below PATH_MAX that ends on a separator.
-Fd openLongDir(int base, const std::string& dir, std::size_t from) {
-    Fd current;
-    int at = base;
-    std::size_t pos = from;
-    while (pos < dir.size()) {
-        std::size_t end = dir.size();
-        if (!fits(end - pos)) {
-            end = dir.rfind('/', pos + PATH_MAX - 1);
-            if (end == std::string::npos || end <= pos) {
-                errno = ENAMETOOLONG;
-                return Fd();
-            }
-        }
-        std::string step = dir.substr(pos, end - pos);
-        int next = openat(at, step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (next < 0) {
-            return Fd();
-        }
-        current = Fd(next);
-        at = current.fd;
-        pos = end;
-        // Relative steps must not start with '/', which would make them absolute again.
-        while (pos < dir.size() && dir[pos] == '/') {
-            ++pos;
-        }
-    }
-    if (current.fd < 0) {
-        // Nothing left to walk: the directory is `base` itself.
-        int same = base == AT_FDCWD ? open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                                    : openat(base, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        current = Fd(same);
-    }
-    return current;
-}
-
 // Splits `path` into a descriptor of its directory and its last name, opening the
 // directory only when the whole path is too long for the kernel.
-bool locate(const char* path, Location& where) {
+bool splitAtLastName(const char* path, Location& where) {
     std::size_t length = std::strlen(path);
     if (fits(length)) {
         where.dirfd = AT_FDCWD;
@@ -184,16 +153,10 @@ bool locate(const char* path, Location& where) {
     Fd opened;
     if (cache.fd.fd >= 0 && dir.size() > cache.dir.size() && dir[cache.dir.size()] == '/' &&
         dir.compare(0, cache.dir.size(), cache.dir) == 0) {
-        opened = openLongDir(cache.fd.fd, dir, cache.dir.size() + 1);
-    } else if (dir[0] == '/') {
-        // Absolute: the first step starts at the root, like the kernel would.
-        Fd root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (root.fd < 0) {
-            return false;
-        }
-        opened = openLongDir(root.fd, dir, 1);
+        const std::size_t from = cache.dir.size() + 1;
+        opened = Fd(OpenPiecewise(cache.fd.fd, dir.data() + from, dir.size() - from, kPassFlags));
     } else {
-        opened = openLongDir(AT_FDCWD, dir, 0);
+        opened = Fd(OpenPiecewise(AT_FDCWD, dir.data(), dir.size(), kPassFlags));
     }
     if (opened.fd < 0) {
         return false;
@@ -206,81 +169,23 @@ bool locate(const char* path, Location& where) {
     return true;
 }
 
-// The last successful attribute query. A scan asks twice about each entry, once for its
-// size and once for its type, one right after the other; the second answer comes from
-// here when it is the same path, no other call of this layer came in between, and at
-// most a millisecond has passed. Only absolute paths: a relative one depends on the
-// working directory, which may have changed in between.
-struct LastQuery {
-    std::string path;
-    struct stat st;
-    timespec when;
-    bool valid = false;
-};
-thread_local LastQuery lastQuery;
-
-long long nanosBetween(const timespec& a, const timespec& b) {
-    return (b.tv_sec - a.tv_sec) * 1000000000LL + (b.tv_nsec - a.tv_nsec);
-}
-
-void forgetLastQuery() {
-    lastQuery.valid = false;
-}
-
-// The last entry an attribute query found to be a directory. A search of that very path
-// right after it, the scan's next step, opens it without following a final link and only
-// if it is still the same directory: a link swapped in meanwhile is refused, never
-// followed.
-struct LastDirectory {
-    std::string path;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool valid = false;
-};
-thread_local LastDirectory lastDirectory;
-
-void noteIfDirectory(const char* path, const struct stat& st) {
-    lastDirectory.valid = S_ISDIR(st.st_mode);
-    if (lastDirectory.valid) {
-        lastDirectory.path = path;
-        lastDirectory.dev = st.st_dev;
-        lastDirectory.ino = st.st_ino;
-    }
-}
-
-void forgetLastDirectory() {
-    lastDirectory.valid = false;
-}
-
 bool statNoFollow(const char* path, struct stat& st) {
-    LastQuery& last = lastQuery;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (last.valid && nanosBetween(last.when, now) < 1000000 && last.path == path) {
-        last.valid = false; // one repeat only
-        st = last.st;
-        noteIfDirectory(path, st);
-        return true;
-    }
-    last.valid = false;
     Location where;
-    if (!locate(path, where) || fstatat(where.dirfd, where.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return false;
-    }
-    noteIfDirectory(path, st);
-    if (path[0] == '/') {
-        last.path = path;
-        last.st = st;
-        last.when = now;
-        last.valid = true;
-    }
-    return true;
+    return splitAtLastName(path, where) &&
+           fstatat(where.dirfd, where.name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
+
+// A search keeps each entry's attributes, size and times as the find record carries them.
+struct Found {
+    DWORD attributes;
+    DWORD sizeHigh, sizeLow;
+    FILETIME created, accessed, written;
+};
 
 // A search: the names of one directory, read at once, and the position of the next one.
 struct Search {
     std::vector<char> names; // each name followed by its NUL
-    std::vector<DWORD> attributes;
+    std::vector<Found> found;
     std::size_t nextOffset = 0;
     std::size_t nextIndex = 0;
 };
@@ -289,9 +194,14 @@ bool matchesAll(const char* wildcard) {
     return std::strcmp(wildcard, "*") == 0 || std::strcmp(wildcard, "*.*") == 0;
 }
 
-void fillFindData(const char* name, DWORD attributes, WIN32_FIND_DATAA* data) {
+void fillFindData(const char* name, const Found& found, WIN32_FIND_DATAA* data) {
     std::memset(data, 0, sizeof(*data));
-    data->dwFileAttributes = attributes;
+    data->dwFileAttributes = found.attributes;
+    data->ftCreationTime = found.created;
+    data->ftLastAccessTime = found.accessed;
+    data->ftLastWriteTime = found.written;
+    data->nFileSizeHigh = found.sizeHigh;
+    data->nFileSizeLow = found.sizeLow;
     std::size_t n = std::strlen(name);
     if (n >= sizeof(data->cFileName)) {
         n = sizeof(data->cFileName) - 1; // cannot happen: names have at most 255 bytes
@@ -300,24 +210,38 @@ void fillFindData(const char* name, DWORD attributes, WIN32_FIND_DATAA* data) {
     data->cFileName[n] = '\0';
 }
 
-// Opens the directory `dir` for reading, whatever its length. Never blocks on a FIFO.
+// Opens the directory `dir` for reading, whatever its length. A final link is followed,
+// as FindFirstFile does. Never blocks on a FIFO.
 int openDirForReading(const std::string& dir) {
-    const bool seen = lastDirectory.valid && lastDirectory.path == dir;
-    lastDirectory.valid = false; // good for the one search right after the query
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (seen ? O_NOFOLLOW : 0);
     Location where;
-    if (!locate(dir.c_str(), where)) {
+    if (!splitAtLastName(dir.c_str(), where)) {
         return -1;
     }
-    int fd = openat(where.dirfd, where.name, flags);
+    return openat(where.dirfd, where.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+}
+
+Found foundOf(int dirFd, const dirent* e) {
+    Found found{};
     struct stat st;
-    if (fd >= 0 && seen &&
-        (fstat(fd, &st) != 0 || st.st_dev != lastDirectory.dev || st.st_ino != lastDirectory.ino)) {
-        close(fd);
-        errno = ENOTDIR;
-        return -1;
+    if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        found.attributes = attributesOf(st.st_mode);
+        uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        found.sizeHigh = static_cast<DWORD>(size >> 32);
+        found.sizeLow = static_cast<DWORD>(size);
+        found.created = toFileTime(st.st_ctim);
+        found.accessed = toFileTime(st.st_atim);
+        found.written = toFileTime(st.st_mtim);
+        return found;
     }
-    return fd;
+    // Listed but not searchable: the kind from the listing, no size or times.
+    if (e->d_type == DT_DIR) {
+        found.attributes = FILE_ATTRIBUTE_DIRECTORY;
+    } else if (e->d_type == DT_LNK) {
+        found.attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+    } else {
+        found.attributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    return found;
 }
 
 bool readNames(int fd, const char* wildcard, Search& search) {
@@ -332,27 +256,14 @@ bool readNames(int fd, const char* wildcard, Search& search) {
         if (!all && std::strcmp(e->d_name, wildcard) != 0) {
             continue;
         }
-        DWORD attrs;
-        if (e->d_type == DT_DIR) {
-            attrs = FILE_ATTRIBUTE_DIRECTORY;
-        } else if (e->d_type == DT_LNK) {
-            attrs = FILE_ATTRIBUTE_REPARSE_POINT;
-        } else if (e->d_type != DT_UNKNOWN) {
-            attrs = FILE_ATTRIBUTE_NORMAL;
-        } else {
-            struct stat st;
-            attrs = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
-                        ? attributesOf(st.st_mode)
-                        : FILE_ATTRIBUTE_NORMAL;
-        }
         std::size_t n = std::strlen(e->d_name) + 1;
         search.names.insert(search.names.end(), e->d_name, e->d_name + n);
-        search.attributes.push_back(attrs);
+        search.found.push_back(foundOf(dirfd(d), e));
         errno = 0;
     }
     int readError = errno;
     closedir(d);
-    if (readError != 0 && search.attributes.empty()) {
+    if (readError != 0 && search.found.empty()) {
         errno = readError;
         return false;
     }
@@ -360,11 +271,11 @@ bool readNames(int fd, const char* wildcard, Search& search) {
 }
 
 bool nextEntry(Search& s, WIN32_FIND_DATAA* data) {
-    if (s.nextIndex >= s.attributes.size()) {
+    if (s.nextIndex >= s.found.size()) {
         return false;
     }
     const char* name = s.names.data() + s.nextOffset;
-    fillFindData(name, s.attributes[s.nextIndex], data);
+    fillFindData(name, s.found[s.nextIndex], data);
     s.nextOffset += std::strlen(name) + 1;
     ++s.nextIndex;
     return true;
@@ -373,7 +284,6 @@ bool nextEntry(Search& s, WIN32_FIND_DATAA* data) {
 } // namespace
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
-    forgetLastQuery();
     std::string full(pattern);
     std::size_t slash = full.rfind('/');
     std::string dir;
@@ -386,7 +296,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
         wildcard = full.substr(slash + 1);
     }
     if (wildcard.empty()) {
-        lastError = ERROR_FILE_NOT_FOUND;
+        threadError = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
     int fd = openDirForReading(dir);
@@ -397,7 +307,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     Search* search = new (std::nothrow) Search;
     if (!search) {
         close(fd);
-        lastError = ERROR_NOT_ENOUGH_MEMORY;
+        threadError = ERROR_NOT_ENOUGH_MEMORY;
         return INVALID_HANDLE_VALUE;
     }
     if (!readNames(fd, wildcard.c_str(), *search)) {
@@ -407,31 +317,27 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     }
     if (!nextEntry(*search, data)) {
         delete search;
-        lastError = ERROR_FILE_NOT_FOUND;
+        threadError = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
     return search;
 }
 
 BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
-    forgetLastQuery();
-    forgetLastDirectory();
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
-        lastError = ERROR_INVALID_HANDLE;
+        threadError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
     if (!nextEntry(*static_cast<Search*>(handle), data)) {
-        lastError = ERROR_NO_MORE_FILES;
+        threadError = ERROR_NO_MORE_FILES;
         return FALSE;
     }
     return TRUE;
 }
 
 BOOL FindClose(HANDLE handle) {
-    forgetLastQuery();
-    forgetLastDirectory();
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
-        lastError = ERROR_INVALID_HANDLE;
+        threadError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
     delete static_cast<Search*>(handle);
@@ -449,8 +355,7 @@ DWORD GetFileAttributesA(LPCSTR path) {
 
 BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID out) {
     if (level != GetFileExInfoStandard || out == nullptr) {
-        forgetLastQuery();
-        lastError = ERROR_INVALID_PARAMETER;
+        threadError = ERROR_INVALID_PARAMETER;
         return FALSE;
     }
     struct stat st;
@@ -470,11 +375,11 @@ BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID out)
 }
 
 DWORD GetLastError() {
-    return lastError;
+    return threadError;
 }
 
 void SetLastError(DWORD code) {
-    lastError = code;
+    threadError = code;
 }
 
 void Sleep(DWORD milliseconds) {

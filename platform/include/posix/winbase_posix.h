@@ -75,7 +75,9 @@ enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel };
 // Directory search. The final component of the pattern must be "*" or "*.*" (every
 // entry, "." and ".." included) or a plain name (that one entry). The names are read
 // when the search starts, so no descriptor stays open while a search is held.
-// The find records carry the attributes, times and size of each entry.
+// The find records carry the attributes, times and size of each entry, read without
+// following a link (an entry whose attributes cannot be read has its kind from the
+// listing, size and times 0). A link in the directory part of the pattern is followed.
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);

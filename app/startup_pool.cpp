@@ -1,0 +1,286 @@
+// The parallel scan: one task per directory, on a pool of threads with a deque each. A
+// thread takes its newest task (depth first, so few directories wait open) and, when it
+// has none, steals another's oldest, the shallowest, which holds the most work. Idle
+// threads spin on the processor's pause, a few cycles, before they sleep: a system call
+// costs more than most tasks. A directory's weight is summed by whoever finishes its
+// last sub-directory, so no thread ever waits for another.
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "startup_scan.h"
+
+namespace scan {
+
+namespace {
+
+// Directories bigger than this are weighed in pieces that other threads may take.
+constexpr std::size_t kPiecesFrom = 4096;
+constexpr std::size_t kPiece = 2048;
+
+// A directory from its opening until its whole subtree is weighed.
+struct DirTask {
+    Tree::SNode* node = nullptr;
+    DirTask* up = nullptr;                 // the parent's task; null for the top
+    std::atomic<std::uint32_t> pending{0}; // sub-directories whose subtree is not done
+    ScanDir* dir = nullptr;                // open until every sub-directory has opened
+    std::atomic<std::uint32_t> opensLeft{0};
+    bool kept = false; // counted in Shared::kept
+    std::string path;  // for the progress, and the children's paths
+    EntryAttributes self;
+    std::vector<SubDir> subdirs;
+    // Only while weighed in pieces:
+    EntryNames names;
+    std::vector<std::vector<SubDir>> pieceSubdirs;
+    std::atomic<std::uint32_t> piecesLeft{0};
+};
+
+struct Job {
+    DirTask* task;      // opening: the parent; a piece: the directory
+    std::uint32_t item; // opening: the index into task->subdirs; a piece: its number
+    bool piece;
+};
+
+struct Worker {
+    std::mutex mutex;
+    std::deque<Job> jobs; // newest at the back
+    Lister lister;
+};
+
+class Pool {
+  public:
+    Pool(Shared& shared, Tree* tree, unsigned threads) : shared_(shared), workers_(threads) {
+        for (auto& w : workers_) {
+            w = std::make_unique<Worker>();
+            w->lister.shared = &shared;
+            w->lister.arena = tree->newArena();
+        }
+    }
+
+    void run(ScanDir* dir, Tree::SNode* node, const std::string& path,
+             std::vector<LinkNote>& links) {
+        std::vector<std::thread> threads;
+        for (unsigned i = 1; i < workers_.size(); ++i) {
+            threads.emplace_back([this, i] { work(i); });
+        }
+        auto* top = new DirTask;
+        top->node = node;
+        top->dir = dir;
+        top->path = path;
+        list(*workers_[0], top);
+        work(0);
+        for (auto& t : threads) {
+            t.join();
+        }
+        for (auto& w : workers_) {
+            links.insert(links.end(), w->lister.links.begin(), w->lister.links.end());
+        }
+    }
+
+  private:
+    void work(unsigned self) {
+        unsigned idle = 0;
+        Job job;
+        while (!done_.load(std::memory_order_acquire)) {
+            if (take(self, job)) {
+                idle = 0;
+                if (job.piece) {
+                    weighPiece(*workers_[self], job.task, job.item);
+                } else {
+                    openAndList(*workers_[self], job.task, job.item);
+                }
+                continue;
+            }
+            if (++idle < 200) {
+                for (int i = 0; i < 32; ++i) {
+                    ScanCpuRelax();
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        }
+    }
+
+    bool take(unsigned self, Job& job) {
+        {
+            Worker& own = *workers_[self];
+            std::lock_guard<std::mutex> lock(own.mutex);
+            if (!own.jobs.empty()) {
+                job = own.jobs.back();
+                own.jobs.pop_back();
+                return true;
+            }
+        }
+        const unsigned n = static_cast<unsigned>(workers_.size());
+        for (unsigned k = 1; k < n; ++k) {
+            Worker& victim = *workers_[(self + k) % n];
+            std::unique_lock<std::mutex> lock(victim.mutex, std::try_to_lock);
+            if (lock.owns_lock() && !victim.jobs.empty()) {
+                job = victim.jobs.front();
+                victim.jobs.pop_front();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void openAndList(Worker& w, DirTask* parent, std::uint32_t item) {
+        const SubDir& sub = parent->subdirs[item];
+        Tree::SNode* child = parent->node->getChild(static_cast<int>(sub.index));
+        DirTask* task = nullptr;
+        if (ScanDir* dir = OpenScanChild(parent->dir, child->getName(), sub.seen)) {
+            task = new DirTask;
+            task->node = child;
+            task->up = parent;
+            task->dir = dir;
+            task->self = sub.seen;
+            task->path.reserve(parent->path.size() + 1 + std::strlen(child->getName()));
+            task->path = parent->path;
+            if (!task->path.empty()) {
+                task->path += '/';
+            }
+            task->path += child->getName();
+        }
+        // Everything of the parent's that an opening reads is read by now.
+        if (parent->opensLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            CloseScanDir(parent->dir);
+            parent->dir = nullptr;
+            if (parent->kept) {
+                shared_.kept.fetch_sub(1, std::memory_order_relaxed);
+            }
+            std::vector<SubDir>().swap(parent->subdirs);
+        }
+        if (!task) {
+            childDone(parent); // gone, swapped or refused: a leaf weighing its own size
+            return;
+        }
+        list(w, task);
+    }
+
+    // Lists the open directory of `task` into its node, in pieces when it is big.
+    void list(Worker& w, DirTask* task) {
+        Lister& lister = w.lister;
+        if (shared_.progress) {
+            shared_.progress->enter(task->path.data(), task->path.size());
+        }
+        if (!ReadScanNames(task->dir, lister.names) || lister.names.count() == 0) {
+            CloseScanDir(task->dir);
+            task->dir = nullptr;
+            complete(task); // a leaf weighing its own size
+            return;
+        }
+        const std::size_t n = lister.names.count();
+        lister.arena->giveChildren(task->node, static_cast<std::uint32_t>(n));
+        if (n <= kPiecesFrom || workers_.size() == 1) {
+            NameChildren(lister, task->node, lister.names, 0, n);
+            std::uint64_t bytes =
+                WeighChildren(lister, task->dir, task->node, lister.names, 0, n, task->subdirs);
+            if (shared_.progress) {
+                shared_.progress->add(n, bytes);
+            }
+            finishListing(w, task);
+            return;
+        }
+        task->names = std::move(lister.names);
+        lister.names = EntryNames();
+        const auto pieces = static_cast<std::uint32_t>((n + kPiece - 1) / kPiece);
+        task->pieceSubdirs.resize(pieces);
+        task->piecesLeft.store(pieces, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            for (std::uint32_t p = pieces; p-- > 1;) {
+                w.jobs.push_back({task, p, true});
+            }
+        }
+        weighPiece(w, task, 0);
+    }
+
+    void weighPiece(Worker& w, DirTask* task, std::uint32_t piece) {
+        const std::size_t begin = piece * kPiece;
+        const std::size_t end = std::min(begin + kPiece, task->names.count());
+        NameChildren(w.lister, task->node, task->names, begin, end);
+        std::uint64_t bytes = WeighChildren(w.lister, task->dir, task->node, task->names, begin,
+                                            end, task->pieceSubdirs[piece]);
+        if (shared_.progress) {
+            shared_.progress->add(end - begin, bytes);
+        }
+        if (task->piecesLeft.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+            return;
+        }
+        for (auto& found : task->pieceSubdirs) {
+            task->subdirs.insert(task->subdirs.end(), found.begin(), found.end());
+        }
+        std::vector<std::vector<SubDir>>().swap(task->pieceSubdirs);
+        task->names = EntryNames();
+        finishListing(w, task);
+    }
+
+    // The directory is listed and weighed: on to its sub-directories.
+    void finishListing(Worker& w, DirTask* task) {
+        const auto m = static_cast<std::uint32_t>(task->subdirs.size());
+        if (m == 0) {
+            CloseScanDir(task->dir);
+            task->dir = nullptr;
+            complete(task);
+            return;
+        }
+        if (shared_.kept.fetch_add(1, std::memory_order_relaxed) >= shared_.keptLimit) {
+            // No descriptor to spare for waiting: this thread walks the subtree itself.
+            shared_.kept.fetch_sub(1, std::memory_order_relaxed);
+            WalkSerial(w.lister, task->dir, task->node, task->self, std::move(task->subdirs),
+                       task->path, 0);
+            task->dir = nullptr;
+            complete(task);
+            return;
+        }
+        task->kept = true;
+        task->pending.store(m, std::memory_order_relaxed);
+        task->opensLeft.store(m, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> lock(w.mutex);
+        for (std::uint32_t i = m; i-- > 0;) {
+            w.jobs.push_back({task, i, false}); // the first sub-directory on top
+        }
+    }
+
+    void childDone(DirTask* parent) {
+        if (parent->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            complete(parent);
+        }
+    }
+
+    // The subtree of `task` is weighed: its sum, and up while parents finish with it.
+    void complete(DirTask* task) {
+        while (true) {
+            SumChildren(task->node);
+            DirTask* up = task->up;
+            delete task;
+            if (!up) {
+                done_.store(true, std::memory_order_release);
+                return;
+            }
+            if (up->pending.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+                return;
+            }
+            task = up;
+        }
+    }
+
+    Shared& shared_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::atomic<bool> done_{false};
+};
+
+} // namespace
+
+void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
+                  const std::string& path, unsigned threads, std::vector<LinkNote>& links) {
+    Pool pool(shared, tree, threads);
+    pool.run(dir, node, path, links);
+}
+
+} // namespace scan

@@ -1,0 +1,102 @@
+// The scan inside ScanRoot and PopulateNode: the directory lister (dirscan.h) hands out
+// entries, this builds and weighs the tree from them. Internal to start-up.
+//
+// Order: each directory's children are made by the one task that lists it, in the order
+// the lister hands the names out, so the tree is the same at any thread count.
+// Descriptors: at most `keptLimit` directories stay open waiting for their
+// sub-directories, across all threads; past that a subtree is walked with one descriptor,
+// climbing back with a checked "..". With the two each thread has in hand, the process
+// never holds more than the smaller of 1,024 and its file limit.
+// A directory that moves during the scan: every directory is opened relative to its
+// parent, only if it is still the one the query saw, so the scan follows directories, not
+// paths, and never leaves the tree. A climb that finds another parent than the one it
+// left (the directory moved meanwhile) goes back down from the nearest directory still
+// open, checking each one on the way; where that fails too, the sub-directories of that
+// stretch not yet entered stay leaves weighing their own size, and the rest goes on.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Tree.h"
+#include "dirscan.h"
+#include "scan_progress.h"
+#include "startup.h"
+
+// Builds and weighs the subtree below the childless `node` from the directory `path`, as
+// `options` say; `tree` gives the arenas (null: nodes made one by one with addChild, on
+// one thread). Directories with children weigh their sum; `node` itself keeps its weight
+// when the directory yields no entry.
+void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions& options,
+              ScanProgress* progress);
+
+namespace scan {
+
+// What every worker of one scan reads, and the descriptor count they share.
+struct Shared {
+    ScanOptions options;
+    std::uint64_t rootVolume = 0;
+    ScanProgress* progress = nullptr;
+    int keptLimit = 0;        // directories that may stay open for their sub-directories
+    std::atomic<int> kept{0}; // how many do now
+};
+
+// A sub-directory to enter: its index among its parent's children, as the query saw it.
+struct SubDir {
+    std::uint32_t index;
+    EntryAttributes seen;
+};
+
+// A file with several links, for weighing it once.
+struct LinkNote {
+    Tree::SNode* node;
+    std::uint64_t volume;
+    std::uint64_t fileId;
+};
+
+// What one thread needs to list and weigh: its Arena (null: nodes made with addChild),
+// a names buffer, and its notes.
+struct Lister {
+    Shared* shared;
+    Tree::Arena* arena;
+    EntryNames names;
+    std::vector<LinkNote> links;
+};
+
+// Gives `node` (childless) one child per name, named, weighing 0.
+void MakeChildren(Lister& lister, Tree::SNode* node, const EntryNames& names);
+
+// Names children [begin, end) of `node` (made by Arena::giveChildren) from `names`.
+void NameChildren(Lister& lister, Tree::SNode* node, const EntryNames& names, std::size_t begin,
+                  std::size_t end);
+
+// Weighs children [begin, end) of `node` from one query each; appends to `subdirs` those to
+// enter. Returns the bytes of the files among them, for the progress.
+std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
+                            const EntryNames& names, std::size_t begin, std::size_t end,
+                            std::vector<SubDir>& subdirs);
+
+// A directory's weight once its children are weighed: their sum, in index order.
+void SumChildren(Tree::SNode* node);
+
+// Lists `dir` into the childless `node`, weighs the children, reports to the progress;
+// `subdirs` receives those to enter. `path` is the directory's, for the progress only.
+void ListInto(Lister& lister, ScanDir* dir, Tree::SNode* node, const std::string& path,
+              std::vector<SubDir>& subdirs);
+
+// Walks the rest of the subtree below `node` on this thread: `dir` is node's directory,
+// already listed into it, `self` its attributes, `subdirs` what ListInto found. Keeps
+// at most `budget` directories open beside the one in hand; closes `dir`. Every weight
+// below `node` and node's own is final on return.
+void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttributes& self,
+                std::vector<SubDir> subdirs, std::string path, int budget);
+
+// The parallel scan below the childless `node`, whose directory `dir` is open and not
+// listed yet (closed here), on `threads` threads, the calling one among them; arenas come
+// from `tree`. `links` receives every thread's notes. Weights final on return.
+void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
+                  const std::string& path, unsigned threads, std::vector<LinkNote>& links);
+
+} // namespace scan

@@ -1,0 +1,198 @@
+// Listing and weighing one directory, and the walk of a subtree on one thread.
+
+#include "startup_scan.h"
+
+namespace scan {
+
+namespace {
+
+std::uint64_t leafWeight(const Shared& shared, const EntryAttributes& a) {
+    return shared.options.diskUsage ? a.allocated : a.size;
+}
+
+void appendName(std::string& path, const char* name) {
+    // An empty path is the working directory: its entries go by their bare names.
+    if (!path.empty()) {
+        path += '/';
+    }
+    path += name;
+}
+
+} // namespace
+
+void MakeChildren(Lister& lister, Tree::SNode* node, const EntryNames& names) {
+    if (lister.arena) {
+        lister.arena->giveChildren(node, static_cast<std::uint32_t>(names.count()));
+        NameChildren(lister, node, names, 0, names.count());
+        return;
+    }
+    for (std::size_t i = 0; i < names.count(); ++i) {
+        node->addChild(names.name(i))->weight = 0;
+    }
+}
+
+void NameChildren(Lister& lister, Tree::SNode* node, const EntryNames& names, std::size_t begin,
+                  std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        lister.arena->nameChild(node->getChild(static_cast<int>(i)), names.name(i),
+                                names.length(i));
+    }
+}
+
+std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
+                            const EntryNames& names, std::size_t begin, std::size_t end,
+                            std::vector<SubDir>& subdirs) {
+    const Shared& shared = *lister.shared;
+    std::uint64_t bytes = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        Tree::SNode* child = node->getChild(static_cast<int>(i));
+        EntryAttributes a;
+        if (!QueryScanEntry(dir, names, i, &a)) {
+            child->weight = 0; // unreadable: never another entry's size
+            continue;
+        }
+        const std::uint64_t own = leafWeight(shared, a);
+        child->weight = static_cast<double>(own);
+        if (a.kind == EntryKind::Directory) {
+            // On another file system with -x: a leaf weighing its own size.
+            if (!shared.options.oneFileSystem || a.volume == shared.rootVolume) {
+                subdirs.push_back({static_cast<std::uint32_t>(i), a});
+            }
+            continue;
+        }
+        bytes += own;
+        if (shared.options.linksOnce && a.links > 1 && a.fileId != 0) {
+            lister.links.push_back({child, a.volume, a.fileId});
+        }
+    }
+    return bytes;
+}
+
+void SumChildren(Tree::SNode* node) {
+    const unsigned n = node->getNbChild();
+    if (n == 0) {
+        return; // a leaf keeps its own weight
+    }
+    double sum = 0.0;
+    for (unsigned i = 0; i < n; ++i) {
+        sum += node->getChild(static_cast<int>(i))->weight;
+    }
+    node->weight = sum;
+}
+
+void ListInto(Lister& lister, ScanDir* dir, Tree::SNode* node, const std::string& path,
+              std::vector<SubDir>& subdirs) {
+    subdirs.clear();
+    ScanProgress* progress = lister.shared->progress;
+    if (progress) {
+        progress->enter(path.data(), path.size());
+    }
+    if (!ReadScanNames(dir, lister.names) || lister.names.count() == 0) {
+        return; // a leaf weighing its own size
+    }
+    MakeChildren(lister, node, lister.names);
+    std::uint64_t bytes =
+        WeighChildren(lister, dir, node, lister.names, 0, lister.names.count(), subdirs);
+    if (progress) {
+        progress->add(lister.names.count(), bytes);
+    }
+}
+
+namespace {
+
+// One directory of the walk's descent.
+struct Level {
+    ScanDir* dir; // null while closed to save descriptors
+    Tree::SNode* node;
+    EntryAttributes self;
+    std::vector<SubDir> subdirs;
+    std::size_t next;
+    std::size_t pathLength;
+};
+
+// After a climb found another parent: reopens levels (open, target] downwards from the
+// nearest open one, each checked. Returns the first level that could not be reopened
+// (the levels from there down are given up), or target + 1 when all are open again.
+std::size_t redescend(std::vector<Level>& levels, std::size_t target) {
+    std::size_t open = target;
+    while (open > 0 && !levels[open - 1].dir) {
+        --open;
+    }
+    if (open == 0) {
+        return 0; // nothing above is open: the whole stretch is given up
+    }
+    for (std::size_t k = open; k <= target; ++k) {
+        ScanDir* parent = levels[k - 1].dir;
+        levels[k].dir = OpenScanChild(parent, levels[k].node->getName(), levels[k].self);
+        if (!levels[k].dir) {
+            return k; // level k - 1 stays open: the walk goes on there
+        }
+        if (k > open) {
+            // Only passed through: closed again, as it was.
+            CloseScanDir(parent);
+            levels[k - 1].dir = nullptr;
+        }
+    }
+    return target + 1;
+}
+
+} // namespace
+
+void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttributes& self,
+                std::vector<SubDir> subdirs, std::string path, int budget) {
+    std::vector<Level> levels;
+    levels.push_back({dir, node, self, std::move(subdirs), 0, path.size()});
+    std::vector<SubDir> found;
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        if (top.next < top.subdirs.size()) {
+            const SubDir& sub = top.subdirs[top.next++];
+            Tree::SNode* child = top.node->getChild(static_cast<int>(sub.index));
+            ScanDir* childDir = OpenScanChild(top.dir, child->getName(), sub.seen);
+            if (!childDir) {
+                continue; // gone, swapped or refused: a leaf weighing its own size
+            }
+            // The first `budget` levels stay open; deeper ones close while below.
+            if (static_cast<int>(levels.size()) > budget) {
+                CloseScanDir(top.dir);
+                top.dir = nullptr;
+            }
+            path.resize(top.pathLength);
+            appendName(path, child->getName());
+            ListInto(lister, childDir, child, path, found);
+            levels.push_back({childDir, child, sub.seen, std::move(found), 0, path.size()});
+            found = {};
+            continue;
+        }
+        // Done with this directory: its sum, then back up to its parent.
+        SumChildren(top.node);
+        ScanDir* done = top.dir;
+        const std::size_t parent = levels.size() - 1;
+        if (parent == 0) {
+            CloseScanDir(done);
+            levels.pop_back();
+            break;
+        }
+        Level& up = levels[parent - 1];
+        if (!up.dir) {
+            up.dir = OpenScanParent(done, up.self);
+        }
+        CloseScanDir(done);
+        levels.pop_back();
+        if (!levels.back().dir) {
+            // The parent is not where it was: go back down to it, or give up that stretch.
+            std::size_t lost = redescend(levels, levels.size() - 1);
+            while (levels.size() > lost) {
+                Level& gone = levels.back();
+                gone.subdirs.clear(); // not entered: leaves with their own size
+                SumChildren(gone.node);
+                if (gone.dir) {
+                    CloseScanDir(gone.dir);
+                }
+                levels.pop_back();
+            }
+        }
+    }
+}
+
+} // namespace scan

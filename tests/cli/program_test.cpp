@@ -18,8 +18,8 @@ struct Outcome {
 };
 
 // Runs `program` with `args` in `cwd`, without a display, output captured.
-Outcome Start(const std::string& program, const std::vector<std::string>& args,
-              const std::string& cwd) {
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& cwd) {
     ProcessOptions options;
     options.argv = {program};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
@@ -56,7 +56,7 @@ TEST_P(Answers, RightStreamAndStatus) {
     const Answer& a = std::get<1>(GetParam());
     const std::string name = program.substr(program.rfind('/') + 1);
     TempTree cwd;
-    const Outcome run = Start(program, a.args, cwd.path());
+    const Outcome run = runProgram(program, a.args, cwd.path());
     EXPECT_EQ(run.status, a.status) << run.err;
     const std::string& shown = a.status == 2 ? run.err : run.out;
     std::string first = shown.substr(0, shown.find('\n'));
@@ -114,11 +114,11 @@ TEST(ScanTool, DirTakesThePlaceOfChemin) {
     t.file("given/b", 11);
     writeFile(t.at("chemin.txt"), t.at("named") + "\n");
 
-    const Outcome withDir = Start(DISKTREE_SCAN, {t.at("given")}, t.path());
+    const Outcome withDir = runProgram(DISKTREE_SCAN, {t.at("given")}, t.path());
     EXPECT_EQ(withDir.status, 0) << withDir.err;
     EXPECT_EQ(RootRecord(withDir), "11\t" + t.at("given"));
 
-    const Outcome withoutDir = Start(DISKTREE_SCAN, {}, t.path());
+    const Outcome withoutDir = runProgram(DISKTREE_SCAN, {}, t.path());
     EXPECT_EQ(withoutDir.status, 0) << withoutDir.err;
     EXPECT_EQ(RootRecord(withoutDir), "7\t" + t.at("named"));
 }
@@ -126,7 +126,7 @@ TEST(ScanTool, DirTakesThePlaceOfChemin) {
 TEST(ScanTool, OptionsAfterDirAndNulRecords) {
     TempTree t;
     t.file("a", 3);
-    const Outcome run = Start(DISKTREE_SCAN, {t.path(), "-j", "2", "-0"}, "/");
+    const Outcome run = runProgram(DISKTREE_SCAN, {t.path(), "-j", "2", "-0"}, "/");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "3\t" + t.path() + '\0' + "3\t" + t.path() + "/a" + '\0');
 }

@@ -3,11 +3,12 @@
 // the scan sums them, and on disk the very entries and sizes it generated.
 #include "treegen.h"
 
+#include "temp_tree.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <system_error>
@@ -131,10 +132,8 @@ TEST(WriteTree, PutsTheGeneratedEntriesOnDisk) {
     Recorder r;
     treegen::Generate(options, r);
 
-    const fs::path dir =
-        fs::temp_directory_path() / ("treegen-" + std::to_string(std::random_device{}()));
-    fs::remove_all(dir);
-    fs::create_directory(dir);
+    TempTree t;
+    const fs::path dir = t.path();
     std::string error;
     ASSERT_TRUE(treegen::WriteTree(options, dir.string(), &error)) << error;
     std::vector<std::pair<std::string, long long>> found;
@@ -142,7 +141,6 @@ TEST(WriteTree, PutsTheGeneratedEntriesOnDisk) {
         const std::string path = "/" + fs::relative(e.path(), dir).generic_string();
         found.emplace_back(path, e.is_directory() ? -1 : static_cast<long long>(e.file_size()));
     }
-    fs::remove_all(dir);
     std::sort(found.begin(), found.end());
     std::sort(r.entries.begin(), r.entries.end());
     EXPECT_EQ(found, r.entries);

@@ -64,17 +64,19 @@ class Pool {
 
     void run(ScanDir* dir, Tree::SNode* node, const std::string& path,
              std::vector<LinkNote>& links) {
-        std::vector<std::thread> threads;
-        for (unsigned i = 1; i < workers_.size(); ++i) {
-            threads.emplace_back([this, i] { work(i); });
-        }
         auto* top = new DirTask;
         top->node = node;
         top->dir = dir;
         top->path = path;
         list(*workers_[0], top);
         work(0);
-        for (auto& t : threads) {
+        std::vector<std::thread> started;
+        {
+            // From here on grow() starts nothing: done_ is set.
+            std::lock_guard<std::mutex> lock(threadsMutex_);
+            started.swap(threads_);
+        }
+        for (auto& t : started) {
             t.join();
         }
         for (auto& w : workers_) {
@@ -197,6 +199,9 @@ class Pool {
                 w.jobs.push_back({task, p, true});
             }
         }
+        for (std::uint32_t p = 1; p < pieces; ++p) {
+            grow();
+        }
         weighPiece(w, task, 0);
     }
 
@@ -241,9 +246,28 @@ class Pool {
         task->kept = true;
         task->pending.store(m, std::memory_order_relaxed);
         task->opensLeft.store(m, std::memory_order_relaxed);
-        std::lock_guard<std::mutex> lock(w.mutex);
-        for (std::uint32_t i = m; i-- > 0;) {
-            w.jobs.push_back({task, i, false}); // the first sub-directory on top
+        {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            for (std::uint32_t i = m; i-- > 0;) {
+                w.jobs.push_back({task, i, false}); // the first sub-directory on top
+            }
+        }
+        if (m > 1) {
+            grow();
+        }
+    }
+
+    // One more thread, while there are fewer than asked: started only once there is
+    // work to share, so a small tree costs no thread at all.
+    void grow() {
+        const unsigned next = started_.fetch_add(1, std::memory_order_relaxed);
+        if (next >= workers_.size()) {
+            started_.fetch_sub(1, std::memory_order_relaxed);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        if (!done_.load(std::memory_order_acquire)) {
+            threads_.emplace_back([this, next] { work(next); });
         }
     }
 
@@ -273,6 +297,9 @@ class Pool {
     Shared& shared_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> done_{false};
+    std::atomic<unsigned> started_{1}; // worker 0 is the calling thread
+    std::mutex threadsMutex_;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace

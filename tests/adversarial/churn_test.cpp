@@ -19,6 +19,12 @@
 
 namespace {
 
+ScanOptions threads(unsigned count) {
+    ScanOptions options;
+    options.threads = count;
+    return options;
+}
+
 // Every weight finite and not negative; every node with children weighs their sum.
 void expectConsistent(Tree::SNode* root) {
     std::vector<Tree::SNode*> pending{root};
@@ -104,7 +110,9 @@ class Churner {
     std::thread thread_;
 };
 
-TEST(ChurnDuringScan, StableEntriesKeepTheirTrueSizes) {
+class ChurnDuringScan : public testing::TestWithParam<unsigned> {};
+
+TEST_P(ChurnDuringScan, StableEntriesKeepTheirTrueSizes) {
     TempTree t;
     const int dirs = 40, files = 250;
     std::map<std::string, std::map<std::string, double>> stable;
@@ -127,7 +135,7 @@ TEST(ChurnDuringScan, StableEntriesKeepTheirTrueSizes) {
         Churner churner(t.at("churn"), std::chrono::seconds(30));
         for (int round = 0; round < 10; ++round) {
             const long before = churner.operations();
-            ScanRoot(t.path().c_str());
+            ScanRoot(t.path().c_str(), threads(GetParam()));
             overlapping += churner.operations() - before;
 
             Tree::SNode* root = tree->getRoot();
@@ -154,5 +162,9 @@ TEST(ChurnDuringScan, StableEntriesKeepTheirTrueSizes) {
     // Without overlap this would prove nothing.
     EXPECT_GT(overlapping, 0);
 }
+
+// At every thread count, the plain walk of one thread included.
+INSTANTIATE_TEST_SUITE_P(Threads, ChurnDuringScan, testing::Values(1u, 2u, 3u, 8u, 64u),
+                         [](const auto& info) { return "j" + std::to_string(info.param); });
 
 } // namespace

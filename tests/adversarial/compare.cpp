@@ -85,3 +85,32 @@ void scanAndCompare(const std::string& root, const ScanToolOptions& options, Rec
     EXPECT_EQ(differences, 0u) << "differences in all (" << shownDifferences << " shown); scan "
                                << scanned.size() << " records, walk " << expected.size();
 }
+
+void expectSameAtEveryThreadCount(const std::string& root, const ScanToolOptions& options,
+                                  const std::vector<int>& threadCounts) {
+    auto runWith = [&](int threads) {
+        ScanToolOptions withThreads = options;
+        withThreads.arguments.insert(withThreads.arguments.end(), {"-j", std::to_string(threads)});
+        return runScanTool(root, withThreads);
+    };
+    const ScanRun single = runWith(1);
+    ASSERT_TRUE(single.finished && WIFEXITED(single.status) && WEXITSTATUS(single.status) == 0)
+        << "-j 1: status " << single.status << ", stderr: " << single.err;
+    for (int threads : threadCounts) {
+        const ScanRun run = runWith(threads);
+        ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+            << "-j " << threads << ": status " << run.status << ", stderr: " << run.err;
+        if (run.out != single.out) {
+            std::size_t at = 0;
+            while (at < run.out.size() && at < single.out.size() && run.out[at] == single.out[at]) {
+                ++at;
+            }
+            const std::size_t from = single.out.rfind('\0', at);
+            const std::size_t start = from == std::string::npos ? 0 : from + 1;
+            ADD_FAILURE() << "-j " << threads << " differs from -j 1 at byte " << at << " of "
+                          << single.out.size() << ": -j 1 has "
+                          << shown(single.out.substr(start, 200)) << ", -j " << threads << " has "
+                          << shown(run.out.substr(start, 200));
+        }
+    }
+}

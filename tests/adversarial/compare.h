@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "records.h"
 #include "scan_process.h"
@@ -21,3 +22,8 @@ uint64_t weightOf(const Records& records, const std::string& path);
 
 // Fails the test when any record lies below `path`: the scan went into it.
 void expectLeaf(const Records& records, const std::string& path);
+
+// Runs the scan tool on `root` with -j 1 and then with each of `threadCounts`, and fails the
+// test unless every run ends well and prints the very same bytes as -j 1.
+void expectSameAtEveryThreadCount(const std::string& root, const ScanToolOptions& options,
+                                  const std::vector<int>& threadCounts = {2, 3, 8, 64});

@@ -20,6 +20,12 @@
 
 namespace {
 
+ScanOptions threads(unsigned count) {
+    ScanOptions options;
+    options.threads = count;
+    return options;
+}
+
 bool holdsNodeNamed(Tree::SNode* root, const std::string& name) {
     std::vector<Tree::SNode*> pending{root};
     while (!pending.empty()) {
@@ -35,7 +41,9 @@ bool holdsNodeNamed(Tree::SNode* root, const std::string& name) {
     return false;
 }
 
-TEST(LinkSwapDuringScan, NeverLeadsOutOfTheTree) {
+class LinkSwapDuringScan : public testing::TestWithParam<unsigned> {};
+
+TEST_P(LinkSwapDuringScan, NeverLeadsOutOfTheTree) {
     TempTree t;
     t.dir("root");
     t.dir("root/d");
@@ -64,7 +72,7 @@ TEST(LinkSwapDuringScan, NeverLeadsOutOfTheTree) {
     const int scans = 2000;
     int escaped = 0;
     for (int i = 0; i < scans; ++i) {
-        ScanRoot(t.at("root").c_str());
+        ScanRoot(t.at("root").c_str(), threads(GetParam()));
         escaped += holdsNodeNamed(tree->getRoot(), "marker") ? 1 : 0;
     }
     stop = true;
@@ -75,5 +83,9 @@ TEST(LinkSwapDuringScan, NeverLeadsOutOfTheTree) {
     EXPECT_GT(swaps, 0);
     EXPECT_EQ(escaped, 0) << "scans that listed the directory outside the tree, of " << scans;
 }
+
+// At every thread count, the plain walk of one thread included.
+INSTANTIATE_TEST_SUITE_P(Threads, LinkSwapDuringScan, testing::Values(1u, 2u, 3u, 8u, 64u),
+                         [](const auto& info) { return "j" + std::to_string(info.param); });
 
 } // namespace

@@ -335,6 +335,7 @@ TEST_P(AdversarialTree, ScanMatchesTheIndependentWalk) {
     Records scanned;
     ASSERT_NO_FATAL_FAILURE(scanAndCompare(f.root, f.options, scanned));
     f.check(scanned);
+    expectSameAtEveryThreadCount(f.root, f.options);
 }
 
 INSTANTIATE_TEST_SUITE_P(

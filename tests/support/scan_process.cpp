@@ -9,7 +9,10 @@ ScanRun runScanTool(const std::string& root, const ScanToolOptions& options) {
         process.argv.insert(process.argv.end(),
                             {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     }
-    process.argv.insert(process.argv.end(), {DISKTREE_SCAN_TOOL, "-0", root});
+    process.argv.insert(process.argv.end(), {DISKTREE_SCAN_TOOL, "-0"});
+    process.argv.insert(process.argv.end(), options.arguments.begin(), options.arguments.end());
+    // "--": a root that starts with '-' is still the root.
+    process.argv.insert(process.argv.end(), {"--", root});
     process.cwd = options.workingDirectory;
     process.descriptorLimit = options.descriptorLimit;
     return runCaptured(process, options.timeoutSeconds * 1000);

@@ -14,6 +14,7 @@ struct ScanToolOptions {
     int descriptorLimit = 0; // RLIMIT_NOFILE of the scan; 0 leaves it
     int timeoutSeconds = 120;
     std::string workingDirectory; // where the scan runs; empty: here
+    std::vector<std::string> arguments; // options of the scan tool, before DIR (-j 3)
 };
 
 // `out` holds the records; `finished` is false when the scan was killed at the time limit.

@@ -15,6 +15,40 @@ namespace {
 
 constexpr int kClientSize = 768;
 
+// The picture on screen is not the one the window should show: set when the window is
+// exposed, shown or resized, and for the first frame; cleared by drawing one.
+bool pictureStale = true;
+
+using SwapIntervalProc = BOOL(WINAPI*)(int);
+
+// Frames wait for the display's refresh where the driver can: an expose storm then costs
+// no more than the screen shows.
+void AskForVsync() {
+    // Through void(*)(), the one function pointer type every other converts to cleanly.
+    auto proc = reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT"));
+    if (proc) {
+        reinterpret_cast<SwapIntervalProc>(proc)(1);
+    }
+}
+
+// One frame: the back buffer cleared to white, the scene, presented.
+void DrawFrame(HWND hWnd, HDC hDC) {
+    RECT client = {0, 0, kClientSize, kClientSize};
+    GetClientRect(hWnd, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    // The drawing keeps its 768 x 768 pixels at the top-left corner of the client area,
+    // whatever size a window manager gives it: clicks are read from that corner.
+    glViewport(0, height - kClientSize, kClientSize, kClientSize);
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPushMatrix();
+    DrawScene(width < kClientSize ? width : kClientSize,
+              height < kClientSize ? height : kClientSize);
+    glPopMatrix();
+    SwapBuffers(hDC);
+}
+
 // One line on stderr: what could not be made, and the window system's reason.
 void ReportFailure(const char* what) {
     const char* why = PlatformErrorText();
@@ -80,6 +114,11 @@ int RunWindow(HINSTANCE hInstance) {
         return 1;
     }
 
+    AskForVsync();
+    // A new context holds no picture; the first frame is drawn whatever the window system
+    // says (with no window manager it may send its one expose before the loop runs).
+    ResetScene();
+    pictureStale = true;
     while (!bQuit) {
         if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -88,14 +127,13 @@ int RunWindow(HINSTANCE hInstance) {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
-        } else {
-            glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glPushMatrix();
-            DrawScene();
-            glPopMatrix();
-            SwapBuffers(hDC);
+        } else if (pictureStale) {
+            pictureStale = false;
+            DrawFrame(hWnd, hDC);
             Sleep(1);
+        } else {
+            // Nothing to draw: an unchanged picture is not drawn again.
+            WaitMessage();
         }
     }
 
@@ -118,6 +156,19 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_DESTROY:
         return 0;
+    case WM_PAINT:
+        pictureStale = true;
+        ValidateRect(hWnd, NULL);
+        return 0;
+    case WM_SIZE:
+        // The drawing moves with the client area's top edge.
+        pictureStale = true;
+        return 0;
+    case WM_SHOWWINDOW:
+        if (wParam) {
+            pictureStale = true;
+        }
+        return DefWindowProcA(hWnd, message, wParam, lParam);
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
             PostQuitMessage(0);

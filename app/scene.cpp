@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "diagram.h"
+#include "picture.h"
 #include "treemap.h"
 #include "zones.h"
 
 namespace {
+
+bool built = false;
 
 // Nodes of the tree under `root`, root included; explicit, as a scanned tree may be
 // deeper than the call stack allows.
@@ -25,15 +28,31 @@ std::size_t CountNodes(Tree::SNode* root) {
     return count;
 }
 
-} // namespace
-
-void DrawScene() {
-    // The table first, so after the frame it holds exactly this frame's zones: one per
-    // node but the root in each view, a size known before either view draws.
+void DrawTree() {
+    // The table first, so that it holds exactly the zones of the picture on screen: one
+    // per node but the root in each view, a size known before either view draws.
     vider_boutons();
     if (tree && tree->getRoot()) {
         ReserveZones(2 * (CountNodes(tree->getRoot()) - 1));
     }
     treemap();
     base();
+}
+
+} // namespace
+
+void DrawScene(int visibleWidth, int visibleHeight) {
+    if (built && PictureCovers(visibleWidth, visibleHeight)) {
+        ShowPicture();
+        return;
+    }
+    DrawTree();
+    built = true;
+    KeepPicture(visibleWidth, visibleHeight);
+}
+
+void ResetScene() {
+    built = false;
+    ForgetPicture();
+    vider_boutons();
 }

@@ -1,4 +1,17 @@
-// What every frame draws: the zone table emptied, then the treemap, then the diagram.
+// What every frame draws: the picture of the tree, the treemap and then the diagram.
+// The tree never changes after the scan, so neither do the picture and the zone table:
+// both are built once, by the first frame, and later frames show the picture kept then.
+// Only the program's thread calls these, with the window's GL context current.
 #pragma once
 
-void DrawScene();
+// Draws the scene into the viewport of the 768 x 768 drawing, of which the left
+// `visibleWidth` columns and the top `visibleHeight` rows lie in the back buffer. The
+// first call after ResetScene empties the zone table, lays out and draws both views,
+// which fill it (one zone per node but the root in each: the treemap's first), and keeps
+// the picture; later calls draw the kept picture, and walk no tree, unless more of the
+// drawing is visible than was kept, when the first call's work is done again.
+void DrawScene(int visibleWidth, int visibleHeight);
+
+// Forgets the picture and empties the zone table: the next DrawScene builds them again.
+// For a new GL context, or a new tree.
+void ResetScene();

@@ -9,9 +9,14 @@
 // until a quit message arrives; returns that message's wParam. When the class, the
 // window or its OpenGL context cannot be made, prints one line on stderr naming what
 // failed and returns 1.
+// Each pass of the loop dispatches one message, or draws one frame when the picture on
+// screen is stale (the first frame, and after the window is exposed, shown or resized),
+// or else waits for the next message. The drawing keeps its 768 x 768 pixels at the
+// top-left corner of the client area whatever its size.
 int RunWindow(HINSTANCE hInstance);
 
-// Escape and a close request post the quit message; a left press runs the click lookup.
+// Escape and a close request post the quit message; a left press runs the click lookup;
+// WM_PAINT, WM_SIZE and WM_SHOWWINDOW make the picture stale.
 LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Gets the window's device context, sets its pixel format (RGBA 24 bits, 16-bit depth,

@@ -11,5 +11,5 @@ float profmax(Tree::SNode* node, float prof);
 
 // Draws and registers every descendant of `node`, whose row is `y` and whose span runs
 // from `debut` over `largeur`; (px, py) is the node's own point.
-void arbre(Tree::SNode* node, float y, float debut, float largeur, float pas, float px,
-           float py, float ecart);
+void arbre(Tree::SNode* node, float y, float debut, float largeur, float pas, float px, float py,
+           float ecart);

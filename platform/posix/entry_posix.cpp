@@ -1,9 +1,8 @@
 // Program entry on POSIX systems: WinMain gets what Windows would give it.
-#include <csignal>
 #include <string>
-#include <unistd.h>
 
 #include "arguments_posix.h"
+#include "quit_signals.h"
 #include "winapi.h"
 
 namespace {
@@ -11,20 +10,12 @@ namespace {
 // Stands for the program's module; nothing is ever loaded from it.
 char programModule;
 
-// Before the window exists there is nothing to close: an interrupt during the scan ends
-// the program at once, with the status a close request gives.
-extern "C" void QuitDuringStartUp(int) {
-    _exit(0);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    struct sigaction quit {};
-    quit.sa_handler = QuitDuringStartUp;
-    sigemptyset(&quit.sa_mask);
-    sigaction(SIGINT, &quit, nullptr);
-    sigaction(SIGTERM, &quit, nullptr);
+    // From the start: an interrupt during the scan, before the window exists, ends the
+    // program at once with the status a close request gives.
+    sdl_layer::HandleQuitSignals();
     // WinMain reads the arguments one by one through ProgramArguments(); its command line
     // is what Windows would give, the arguments joined by blanks.
     RecordProgramArguments(argc, argv);

@@ -1,9 +1,12 @@
-// The thread's message queue of the Win32 layer: posted messages, window-system input
-// translated from SDL events one for one, and the quit request.
+// The thread's message queue of the Win32 layer: posted messages, the window-system input
+// the program handles, the quit request, WM_PAINT for windows that need painting, and the
+// quit signals (SIGINT, SIGTERM), which this file alone handles.
 #include "window_sdl.h"
 
 #include <algorithm>
+#include <csignal>
 #include <deque>
+#include <unistd.h>
 
 namespace {
 
@@ -11,12 +14,23 @@ std::deque<MSG> posted; // PostMessageA, in posting order
 std::deque<MSG> input;  // translated events that a PM_NOREMOVE peek or a filter left
 bool quitRequested = false;
 int quitCode = 0;
-WPARAM buttonsHeld = 0; // MK_ bits of the mouse buttons down, as the input told them
 
-constexpr WPARAM WHEEL_DELTA = 120;
-constexpr DWORD KEY_ALT_DOWN = 1u << 29;
-constexpr DWORD KEY_WAS_DOWN = 1u << 30;
-constexpr DWORD KEY_RELEASED = 1u << 31;
+// Set by the signal handler, taken by the queue: a close request to the oldest window.
+volatile std::sig_atomic_t quitSignalled = 0;
+// Whether a window exists to be asked to close; read by the handler.
+volatile std::sig_atomic_t windowsOpen = 0;
+
+// A signal cannot wake SDL's wait: WaitMessage looks at the flag this often.
+constexpr int kSignalCheckMs = 100;
+
+extern "C" void OnQuitSignal(int) {
+    if (!windowsOpen) {
+        // Before the window exists, or after it has gone, there is nothing to close: the
+        // program ends at once, with the status a close request gives.
+        _exit(0);
+    }
+    quitSignalled = 1;
+}
 
 bool Matches(const MSG& m, HWND window, UINT low, UINT high) {
     if (window != nullptr && m.hwnd != window) {
@@ -38,150 +52,9 @@ bool TakeFrom(std::deque<MSG>& queue, MSG* out, HWND window, UINT low, UINT high
     return false;
 }
 
-// Screen position of the pointer, from what SDL already knows (no server round trip).
-POINT CursorPos() {
-    POINT p{0, 0};
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        return p;
-    }
-    int x = 0, y = 0, left = 0, top = 0;
-    SDL_GetMouseState(&x, &y);
-    if (SDL_Window* focus = SDL_GetMouseFocus()) {
-        SDL_GetWindowPosition(focus, &left, &top);
-    }
-    p.x = left + x;
-    p.y = top + y;
-    return p;
-}
-
 LPARAM PointBits(int x, int y) {
     // Win32 packs coordinates in 16 bits each; negative ones wrap, as they do there.
     return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-}
-
-WPARAM VirtualKey(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) {
-        return 'A' + (key - SDLK_a);
-    }
-    if (key >= SDLK_0 && key <= SDLK_9) {
-        return key;
-    }
-    if (key >= SDLK_F1 && key <= SDLK_F12) {
-        return VK_F1 + (key - SDLK_F1);
-    }
-    switch (key) {
-    case SDLK_ESCAPE:
-        return VK_ESCAPE;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return VK_RETURN;
-    case SDLK_BACKSPACE:
-        return VK_BACK;
-    case SDLK_TAB:
-        return VK_TAB;
-    case SDLK_SPACE:
-        return VK_SPACE;
-    case SDLK_LEFT:
-        return VK_LEFT;
-    case SDLK_RIGHT:
-        return VK_RIGHT;
-    case SDLK_UP:
-        return VK_UP;
-    case SDLK_DOWN:
-        return VK_DOWN;
-    case SDLK_PAGEUP:
-        return VK_PRIOR;
-    case SDLK_PAGEDOWN:
-        return VK_NEXT;
-    case SDLK_HOME:
-        return VK_HOME;
-    case SDLK_END:
-        return VK_END;
-    case SDLK_INSERT:
-        return VK_INSERT;
-    case SDLK_DELETE:
-        return VK_DELETE;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT:
-        return VK_MENU;
-    case SDLK_PAUSE:
-        return VK_PAUSE;
-    case SDLK_CAPSLOCK:
-        return VK_CAPITAL;
-    default:
-        return VK_UNMAPPED;
-    }
-}
-
-void KeyMessage(const SDL_KeyboardEvent& key, MSG& m) {
-    bool released = key.state == SDL_RELEASED;
-    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-    // As on Windows, keys pressed with Alt, and F10, are system keys.
-    bool system = alt || key.keysym.sym == SDLK_F10;
-    if (system) {
-        m.message = released ? WM_SYSKEYUP : WM_SYSKEYDOWN;
-    } else {
-        m.message = released ? WM_KEYUP : WM_KEYDOWN;
-    }
-    m.wParam = VirtualKey(key.keysym.sym);
-    DWORD bits = 1; // repeat count
-    if (alt) {
-        bits |= KEY_ALT_DOWN;
-    }
-    if (key.repeat || released) {
-        bits |= KEY_WAS_DOWN;
-    }
-    if (released) {
-        bits |= KEY_RELEASED;
-    }
-    m.lParam = static_cast<LPARAM>(bits);
-}
-
-WPARAM MouseKeys() {
-    WPARAM keys = buttonsHeld;
-    SDL_Keymod mod = SDL_GetModState();
-    if (mod & KMOD_SHIFT) {
-        keys |= MK_SHIFT;
-    }
-    if (mod & KMOD_CTRL) {
-        keys |= MK_CONTROL;
-    }
-    return keys;
-}
-
-void ButtonMessage(const SDL_MouseButtonEvent& button, HWND window, MSG& m) {
-    UINT down;
-    WPARAM bit;
-    switch (button.button) {
-    case SDL_BUTTON_LEFT:
-        down = WM_LBUTTONDOWN;
-        bit = MK_LBUTTON;
-        break;
-    case SDL_BUTTON_RIGHT:
-        down = WM_RBUTTONDOWN;
-        bit = MK_RBUTTON;
-        break;
-    case SDL_BUTTON_MIDDLE:
-        down = WM_MBUTTONDOWN;
-        bit = MK_MBUTTON;
-        break;
-    default:
-        m.message = WM_NULL;
-        return;
-    }
-    bool pressed = button.state == SDL_PRESSED;
-    buttonsHeld = pressed ? (buttonsHeld | bit) : (buttonsHeld & ~bit);
-    // Double-click messages only for classes that ask for them (down + 2 is DBLCLK).
-    bool twice = button.clicks % 2 == 0 && window && (window->classStyle & CS_DBLCLKS);
-    m.message = pressed ? (twice ? down + 2 : down) : down + 1;
-    m.wParam = MouseKeys();
-    m.lParam = PointBits(button.x, button.y);
 }
 
 void WindowEventMessage(const SDL_WindowEvent& event, MSG& m) {
@@ -195,48 +68,27 @@ void WindowEventMessage(const SDL_WindowEvent& event, MSG& m) {
         m.wParam = event.event == SDL_WINDOWEVENT_SHOWN;
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-        m.message = WM_PAINT;
-        break;
-    case SDL_WINDOWEVENT_MOVED:
-        m.message = WM_MOVE;
-        m.lParam = PointBits(event.data1, event.data2);
+        // As on Windows, painting is a state of the window, not a queued message.
+        if (m.hwnd) {
+            m.hwnd->needsPaint = true;
+        }
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         m.message = WM_SIZE;
         m.lParam = PointBits(event.data1, event.data2);
         break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        m.message = WM_SETFOCUS;
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        m.message = WM_KILLFOCUS;
-        break;
     default:
-        m.message = WM_NULL;
         break;
     }
 }
 
-// The first character of UTF-8 text, as a code point.
-WPARAM FirstCharacter(const char* text) {
-    auto byte = [text](int i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    WPARAM code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length && (byte(i) & 0xC0) == 0x80; ++i) {
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    return code;
-}
-
+// The events the program acts on get their Win32 message; every other one arrives as
+// WM_NULL, which goes to DefWindowProcA.
 MSG Translate(const SDL_Event& event) {
     MSG m{};
     m.time = event.common.timestamp;
-    m.pt = CursorPos();
     switch (event.type) {
     case SDL_QUIT:
-        // SDL's form of SIGINT and SIGTERM: a close request, so the program ends its
-        // own way.
         m.hwnd = sdl_layer::FirstWindow();
         m.message = m.hwnd ? WM_CLOSE : WM_NULL;
         break;
@@ -247,44 +99,59 @@ MSG Translate(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         m.hwnd = sdl_layer::WindowFromId(event.key.windowID);
-        KeyMessage(event.key, m);
-        break;
-    case SDL_TEXTINPUT:
-        m.hwnd = sdl_layer::WindowFromId(event.text.windowID);
-        m.message = WM_CHAR;
-        m.wParam = FirstCharacter(event.text.text);
-        m.lParam = 1;
-        break;
-    case SDL_MOUSEMOTION:
-        m.hwnd = sdl_layer::WindowFromId(event.motion.windowID);
-        m.message = WM_MOUSEMOVE;
-        m.wParam = MouseKeys();
-        m.lParam = PointBits(event.motion.x, event.motion.y);
+        m.message = event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP;
+        m.wParam = event.key.keysym.sym == SDLK_ESCAPE ? VK_ESCAPE : VK_UNMAPPED;
+        m.lParam = 1; // repeat count
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
         m.hwnd = sdl_layer::WindowFromId(event.button.windowID);
-        ButtonMessage(event.button, m.hwnd, m);
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            m.message = WM_LBUTTONDOWN;
+            m.wParam = MK_LBUTTON;
+            m.lParam = PointBits(event.button.x, event.button.y);
+        }
         break;
-    case SDL_MOUSEWHEEL: {
-        m.hwnd = sdl_layer::WindowFromId(event.wheel.windowID);
-        int steps =
-            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        m.message = WM_MOUSEWHEEL;
-        m.wParam = MouseKeys() | (static_cast<WORD>(steps * WHEEL_DELTA) << 16);
-        m.lParam = PointBits(m.pt.x, m.pt.y); // screen coordinates, as on Windows
-        break;
-    }
     default:
-        m.message = WM_NULL;
         break;
     }
     return m;
 }
 
+// The oldest window that needs painting, or null.
+HWND WindowToPaint(HWND filter) {
+    for (HWND w = sdl_layer::FirstWindow(); w; w = sdl_layer::NextWindow(w)) {
+        if (w->needsPaint && !w->destroying && (filter == nullptr || filter == w)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+bool TakeQuitSignal(bool remove) {
+    if (!quitSignalled || sdl_layer::FirstWindow() == nullptr) {
+        return false;
+    }
+    if (remove) {
+        quitSignalled = 0;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace sdl_layer {
+
+void HandleQuitSignals() {
+    struct sigaction quit {};
+    quit.sa_handler = OnQuitSignal;
+    sigemptyset(&quit.sa_mask);
+    sigaction(SIGINT, &quit, nullptr);
+    sigaction(SIGTERM, &quit, nullptr);
+}
+
+void SetWindowsOpen(bool open) {
+    windowsOpen = open ? 1 : 0;
+}
 
 void DropMessagesOf(HWND window) {
     auto addressed = [window](const MSG& m) { return m.hwnd == window; };
@@ -294,7 +161,6 @@ void DropMessagesOf(HWND window) {
 
 void ForgetInput() {
     input.clear();
-    buttonsHeld = 0;
 }
 
 } // namespace sdl_layer
@@ -306,6 +172,12 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
     if (TakeFrom(posted, message, window, filterMin, filterMax, remove) ||
         TakeFrom(input, message, window, filterMin, filterMax, remove)) {
         return TRUE;
+    }
+    if (TakeQuitSignal(remove & PM_REMOVE)) {
+        *message = MSG{sdl_layer::FirstWindow(), WM_CLOSE, 0, 0, SDL_GetTicks(), {0, 0}};
+        if (Matches(*message, window, filterMin, filterMax)) {
+            return TRUE;
+        }
     }
     SDL_Event event;
     while (SDL_WasInit(SDL_INIT_VIDEO) && SDL_PollEvent(&event)) {
@@ -319,22 +191,45 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
         }
     }
     if (quitRequested) {
-        *message =
-            MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, SDL_GetTicks(), CursorPos()};
+        *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, SDL_GetTicks(), {0, 0}};
         if (remove & PM_REMOVE) {
             quitRequested = false;
         }
         return TRUE;
     }
+    // Last, as on Windows; it stays until the window is validated.
+    if (HWND paint = WindowToPaint(window)) {
+        *message = MSG{paint, WM_PAINT, 0, 0, SDL_GetTicks(), {0, 0}};
+        if (Matches(*message, window, filterMin, filterMax)) {
+            return TRUE;
+        }
+    }
     return FALSE;
+}
+
+BOOL WaitMessage() {
+    for (;;) {
+        if (!posted.empty() || !input.empty() || quitRequested || quitSignalled ||
+            WindowToPaint(nullptr) != nullptr) {
+            return TRUE;
+        }
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            // No window system, so nothing can arrive but a signal.
+            SDL_Delay(kSignalCheckMs);
+            continue;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kSignalCheckMs)) {
+            input.push_back(Translate(event));
+        }
+    }
 }
 
 BOOL TranslateMessage(const MSG* message) {
     if (message == nullptr) {
         return FALSE;
     }
-    UINT m = message->message;
-    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
+    return message->message == WM_KEYDOWN || message->message == WM_KEYUP;
 }
 
 LRESULT DispatchMessageA(const MSG* message) {
@@ -352,7 +247,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr && !sdl_layer::IsWindow(window)) {
         return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
     }
-    posted.push_back(MSG{window, message, wParam, lParam, SDL_GetTicks(), CursorPos()});
+    posted.push_back(MSG{window, message, wParam, lParam, SDL_GetTicks(), {0, 0}});
     return TRUE;
 }
 
@@ -361,16 +256,30 @@ void PostQuitMessage(int exitCode) {
     quitCode = exitCode;
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
+    if (!sdl_layer::IsWindow(window)) {
+        return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
+    }
+    window->needsPaint = true;
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND window, const RECT*) {
+    if (!sdl_layer::IsWindow(window)) {
+        return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
+    }
+    window->needsPaint = false;
+    return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (static_cast<DWORD>(lParam) & KEY_ALT_DOWN) &&
-            sdl_layer::IsWindow(window)) {
-            return window->proc(window, WM_CLOSE, 0, 0);
-        }
+    case WM_PAINT:
+        // Painted or not, the window counts as painted, or WM_PAINT would come forever.
+        ValidateRect(window, nullptr);
         return 0;
     default:
         return 0;

@@ -1,10 +1,8 @@
 // Window classes, windows, device contexts and OpenGL contexts of the Win32 layer, over
-// SDL2. The SDL video subsystem is up exactly while a window or a GL context exists, so
-// SDL's handling of SIGINT and SIGTERM is in place only while there is a window to close.
+// SDL2. The SDL video subsystem is up exactly while a window or a GL context exists.
 #include "window_sdl.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <strings.h>
@@ -37,7 +35,9 @@ bool videoUp = false;
 
 HICON__ systemIcon;
 HCURSOR__ systemCursor;
-HBRUSH__ stockBrushes[NULL_BRUSH + 1];
+// The stock brushes are objects 0 (white) to 5 (null).
+constexpr int kStockBrushes = 6;
+HBRUSH__ stockBrushes[kStockBrushes];
 
 bool SameName(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
@@ -68,16 +68,11 @@ bool StartVideo() {
         // its client library complains on stderr when it is not.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, NonEmpty("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
     }
-    // Closing a window says so itself (WM_CLOSE); SDL_QUIT is then left to the signals.
+    // Closing a window says so itself (WM_CLOSE).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // SDL turns SIGINT and SIGTERM into SDL_QUIT, and from there into WM_CLOSE, only where
-    // they have no handler yet; a start-up handler hands them over here.
-    for (int sig : {SIGINT, SIGTERM}) {
-        struct sigaction current {};
-        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-            signal(sig, SIG_DFL);
-        }
-    }
+    // The quit signals belong to the message queue (sdl_layer::HandleQuitSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl_layer::HandleQuitSignals();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (driverChosenHere && !NonEmpty("DISPLAY") && !NonEmpty("WAYLAND_DISPLAY")) {
             return sdl_layer::Fail(ERROR_NOT_SUPPORTED, "no display (DISPLAY is not set)");
@@ -110,7 +105,6 @@ void RequestBuffers(const PixelBuffers& b) {
     SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, b.accumBlue);
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, b.accumAlpha);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, b.doubleBuffer);
-    SDL_GL_SetAttribute(SDL_GL_STEREO, b.stereo);
     // A legacy context, as WGL gives: the program draws in immediate mode.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -132,17 +126,13 @@ PixelBuffers BuffersFor(const PIXELFORMATDESCRIPTOR& pfd) {
     b.accumBlue = pfd.cAccumBlueBits;
     b.accumAlpha = pfd.cAccumAlphaBits;
     b.doubleBuffer = (pfd.dwFlags & PFD_DOUBLEBUFFER) ? 1 : 0;
-    b.stereo = (pfd.dwFlags & PFD_STEREO) ? 1 : 0;
     return b;
 }
 
 Uint32 FlagsFor(DWORD style) {
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (style & WS_THICKFRAME) {
-        flags |= SDL_WINDOW_RESIZABLE;
-    }
-    if ((style & WS_POPUP) && !(style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))) {
+    if ((style & WS_POPUP) && !(style & WS_CAPTION)) {
         flags |= SDL_WINDOW_BORDERLESS;
     }
     return flags;
@@ -196,7 +186,7 @@ bool PixelBuffers::operator==(const PixelBuffers& o) const {
     return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha &&
            depth == o.depth && stencil == o.stencil && accumRed == o.accumRed &&
            accumGreen == o.accumGreen && accumBlue == o.accumBlue && accumAlpha == o.accumAlpha &&
-           doubleBuffer == o.doubleBuffer && stereo == o.stereo;
+           doubleBuffer == o.doubleBuffer;
 }
 
 namespace sdl_layer {
@@ -212,6 +202,15 @@ HWND WindowFromId(Uint32 id) {
 
 HWND FirstWindow() {
     return windows.empty() ? nullptr : windows.front().get();
+}
+
+HWND NextWindow(HWND window) {
+    for (std::size_t i = 0; i + 1 < windows.size(); ++i) {
+        if (windows[i].get() == window) {
+            return windows[i + 1].get();
+        }
+    }
+    return nullptr;
 }
 
 bool IsWindow(HWND window) {
@@ -281,24 +280,19 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->classStyle = windowClass->style;
     window->proc = windowClass->proc;
 
-    int left = x, top = y, w = width, h = height;
-    if (x == CW_USEDEFAULT) {
-        left = top = SDL_WINDOWPOS_UNDEFINED;
-    }
-    if (width == CW_USEDEFAULT) {
-        w = 640;
-        h = 480;
-    }
     RequestBuffers(window->buffers);
-    window->sdl = SDL_CreateWindow(windowName ? windowName : "", left, top, std::max(w, 1),
-                                   std::max(h, 1), FlagsFor(style));
+    window->sdl = SDL_CreateWindow(windowName ? windowName : "", x, y, std::max(width, 1),
+                                   std::max(height, 1), FlagsFor(style));
     if (window->sdl == nullptr) {
         Fail(ERROR_NOT_SUPPORTED, SDL_GetError());
         StopVideoIfIdle();
         return nullptr;
     }
     HWND handle = window.get();
+    // A window shown at creation has all of it to paint, as on Windows.
+    handle->needsPaint = (style & WS_VISIBLE) != 0;
     windows.push_back(std::move(window));
+    sdl_layer::SetWindowsOpen(true);
 
     CREATESTRUCTA create{
         param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
@@ -327,6 +321,16 @@ BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) {
     return rect != nullptr;
 }
 
+BOOL GetClientRect(HWND window, RECT* rect) {
+    if (!sdl_layer::IsWindow(window) || rect == nullptr) {
+        return Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+    *rect = RECT{0, 0, width, height};
+    return TRUE;
+}
+
 BOOL DestroyWindow(HWND window) {
     if (!sdl_layer::IsWindow(window)) {
         return Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
@@ -340,6 +344,7 @@ BOOL DestroyWindow(HWND window) {
     sdl_layer::DropMessagesOf(window);
     windows.erase(std::find_if(windows.begin(), windows.end(),
                                [window](const auto& w) { return w.get() == window; }));
+    sdl_layer::SetWindowsOpen(!windows.empty());
     StopVideoIfIdle();
     return TRUE;
 }
@@ -435,6 +440,22 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
     return TRUE;
 }
 
+namespace {
+
+BOOL WINAPI SwapIntervalExt(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0 ? TRUE : FALSE;
+}
+
+} // namespace
+
+PROC wglGetProcAddress(LPCSTR name) {
+    // The one extension the program asks for; SDL knows whether the driver has it.
+    if (name != nullptr && std::string(name) == "wglSwapIntervalEXT") {
+        return reinterpret_cast<PROC>(&SwapIntervalExt);
+    }
+    return nullptr;
+}
+
 BOOL wglDeleteContext(HGLRC context) {
     auto it = std::find_if(contexts.begin(), contexts.end(),
                            [context](const auto& c) { return c.get() == context; });
@@ -467,7 +488,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 }
 
 HGDIOBJ GetStockObject(int object) {
-    if (object < WHITE_BRUSH || object > NULL_BRUSH) {
+    if (object < 0 || object >= kStockBrushes) {
         return nullptr;
     }
     return &stockBrushes[object];

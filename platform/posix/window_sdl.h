@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include "quit_signals.h"
+
 #include "winapi.h"
 
 // The buffers a window's pixel format asks of the GL.
@@ -13,7 +15,7 @@ struct PixelBuffers {
     int red = 8, green = 8, blue = 8, alpha = 0;
     int depth = 16, stencil = 0;
     int accumRed = 0, accumGreen = 0, accumBlue = 0, accumAlpha = 0;
-    int doubleBuffer = 1, stereo = 0;
+    int doubleBuffer = 1;
     bool operator==(const PixelBuffers& other) const;
 };
 
@@ -30,6 +32,7 @@ struct HWND__ {
     PixelBuffers buffers; // those the SDL window was created with
     HDC__ dc{this};
     bool destroying = false;
+    bool needsPaint = false; // WM_PAINT is due: shown, exposed or invalidated, not validated
 };
 
 struct HGLRC__ {
@@ -44,6 +47,9 @@ HWND WindowFromId(Uint32 id);
 // The oldest live window, or null.
 HWND FirstWindow();
 
+// The live window created after `window`, or null.
+HWND NextWindow(HWND window);
+
 // True while `window` is a live window of this layer.
 bool IsWindow(HWND window);
 
@@ -53,7 +59,7 @@ bool Fail(DWORD code, const std::string& text);
 // Forgets every queued message addressed to `window`, which is going away.
 void DropMessagesOf(HWND window);
 
-// Forgets the input queued and the button state, when the window system shuts down.
+// Forgets the input queued, when the window system shuts down.
 void ForgetInput();
 
 } // namespace sdl_layer

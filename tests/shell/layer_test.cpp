@@ -91,7 +91,11 @@ TEST_F(Layer, PostedMessagesComeFirstThenInputThenTheQuit) {
     ASSERT_NE(Open(), nullptr) << PlatformErrorText();
     MSG m{};
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        // whatever the window system said about the new window
+        // whatever the window system said about the new window; WM_PAINT stays due until
+        // the window is validated, as on Windows
+        if (m.message == WM_PAINT) {
+            ValidateRect(m.hwnd, nullptr);
+        }
     }
     PostQuitMessage(4);
     SDL_Event key{};
@@ -111,6 +115,10 @@ TEST_F(Layer, PostedMessagesComeFirstThenInputThenTheQuit) {
 
     std::vector<MSG> taken;
     while (taken.size() < 100 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_PAINT) {
+            ValidateRect(m.hwnd, nullptr); // the window system may expose it again
+            continue;
+        }
         taken.push_back(m);
     }
     ASSERT_GE(taken.size(), 4u);

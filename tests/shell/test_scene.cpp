@@ -7,21 +7,35 @@
 namespace {
 
 test_scene::Script script;
+bool animate = true;
 int frames = 0;
+int resets = 0;
+std::pair<int, int> visible;
 std::vector<std::pair<int, int>> clicks;
 
 } // namespace
 
 namespace test_scene {
 
-void Start(Script s) {
+void Start(Script s, bool animated) {
     script = std::move(s);
+    animate = animated;
     frames = 0;
+    resets = 0;
+    visible = {0, 0};
     clicks.clear();
 }
 
 int Frames() {
     return frames;
+}
+
+std::pair<int, int> Visible() {
+    return visible;
+}
+
+int Resets() {
+    return resets;
 }
 
 const std::vector<std::pair<int, int>>& Clicks() {
@@ -30,14 +44,22 @@ const std::vector<std::pair<int, int>>& Clicks() {
 
 } // namespace test_scene
 
-void DrawScene() {
+void DrawScene(int visibleWidth, int visibleHeight) {
     ++frames;
+    visible = {visibleWidth, visibleHeight};
     if (script) {
         script(frames);
+    }
+    if (animate) {
+        InvalidateRect(FindWindowA("GLSample", "OpenGL Sample"), nullptr, FALSE);
     }
     if (frames == test_scene::kLastFrame) {
         PostQuitMessage(test_scene::kGaveUp);
     }
+}
+
+void ResetScene() {
+    ++resets;
 }
 
 int afficher_nom(int column, int row) {

@@ -1,6 +1,6 @@
 // Stands in for the program's scene and click lookup in the loop tests (link seams for
-// DrawScene and afficher_nom). Each frame counts itself and then runs the test's script;
-// each click lookup is recorded instead of launching anything.
+// DrawScene, ResetScene and afficher_nom). Each frame counts itself and then runs the
+// test's script; each click lookup is recorded instead of launching anything.
 #pragma once
 
 #include <functional>
@@ -18,10 +18,19 @@ using Script = std::function<void(int frame)>;
 constexpr int kLastFrame = 300;
 constexpr int kGaveUp = 99;
 
-// Starts a run: no frame drawn yet, no click recorded.
-void Start(Script script);
+// Starts a run: no frame drawn yet, no click recorded. With `animated`, every frame
+// invalidates the window, so the loop draws the next one as soon as the queue is empty,
+// as a scene that changes all the time would have it; without, frames come only when the
+// loop finds the picture stale.
+void Start(Script script, bool animated = true);
 
 int Frames();
+
+// The visible size DrawScene was given in the last frame.
+std::pair<int, int> Visible();
+
+// How many times ResetScene was called since Start.
+int Resets();
 
 // The (column, row) of every afficher_nom call, in order.
 const std::vector<std::pair<int, int>>& Clicks();

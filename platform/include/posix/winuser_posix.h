@@ -8,7 +8,8 @@
 //   with the client size it is given and AdjustWindowRect leaves a rectangle unchanged.
 // - Only a display is used: unless SDL_VIDEODRIVER names a driver, a missing display
 //   makes CreateWindowExA fail instead of falling back to an invisible surface.
-// - SIGINT and SIGTERM arrive as WM_CLOSE to the oldest window, while one exists.
+// - SIGINT and SIGTERM arrive as WM_CLOSE to the oldest window, while one exists, and end
+//   the program with status 0 while none does.
 // - One thread only: every call must come from the thread that created the windows.
 #pragma once
 
@@ -43,6 +44,7 @@ typedef HBRUSH__* HBRUSH;
 typedef HMENU__* HMENU;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void (*PROC)();
 
 struct POINT {
     LONG x;
@@ -62,7 +64,7 @@ struct MSG {
     WPARAM wParam;
     LPARAM lParam;
     DWORD time;
-    POINT pt;
+    POINT pt; // not filled: the program reads positions from lParam
 };
 
 struct WNDCLASSA {
@@ -124,121 +126,54 @@ struct PIXELFORMATDESCRIPTOR {
 };
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 bytes");
 
-// Messages.
+// Messages: those the program and its tests handle or send. Window-system events with
+// no message here arrive as WM_NULL.
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SIZE = 0x0005;
-constexpr UINT WM_SETFOCUS = 0x0007;
-constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
-constexpr UINT WM_CHAR = 0x0102;
-constexpr UINT WM_SYSKEYDOWN = 0x0104;
-constexpr UINT WM_SYSKEYUP = 0x0105;
-constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
-constexpr UINT WM_LBUTTONUP = 0x0202;
-constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
-constexpr UINT WM_RBUTTONDOWN = 0x0204;
-constexpr UINT WM_RBUTTONUP = 0x0205;
-constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
-constexpr UINT WM_MBUTTONDOWN = 0x0207;
-constexpr UINT WM_MBUTTONUP = 0x0208;
-constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
-constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_USER = 0x0400;
 
-// Button and modifier state in the wParam of mouse messages.
+// The left button, in the wParam of WM_LBUTTONDOWN.
 constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_RBUTTON = 0x0002;
-constexpr WPARAM MK_SHIFT = 0x0004;
-constexpr WPARAM MK_CONTROL = 0x0008;
-constexpr WPARAM MK_MBUTTON = 0x0010;
 
-// Virtual key codes. Letters and digits are their upper-case ASCII codes; a key with no
-// code of its own arrives as VK_UNMAPPED.
-constexpr WPARAM VK_BACK = 0x08;
-constexpr WPARAM VK_TAB = 0x09;
-constexpr WPARAM VK_RETURN = 0x0D;
-constexpr WPARAM VK_SHIFT = 0x10;
-constexpr WPARAM VK_CONTROL = 0x11;
-constexpr WPARAM VK_MENU = 0x12;
-constexpr WPARAM VK_PAUSE = 0x13;
-constexpr WPARAM VK_CAPITAL = 0x14;
+// Key codes: Escape has its own; every other key arrives as VK_UNMAPPED.
 constexpr WPARAM VK_ESCAPE = 0x1B;
-constexpr WPARAM VK_SPACE = 0x20;
-constexpr WPARAM VK_PRIOR = 0x21;
-constexpr WPARAM VK_NEXT = 0x22;
-constexpr WPARAM VK_END = 0x23;
-constexpr WPARAM VK_HOME = 0x24;
-constexpr WPARAM VK_LEFT = 0x25;
-constexpr WPARAM VK_UP = 0x26;
-constexpr WPARAM VK_RIGHT = 0x27;
-constexpr WPARAM VK_DOWN = 0x28;
-constexpr WPARAM VK_INSERT = 0x2D;
-constexpr WPARAM VK_DELETE = 0x2E;
-constexpr WPARAM VK_F1 = 0x70;
-constexpr WPARAM VK_F4 = 0x73;
-constexpr WPARAM VK_F12 = 0x7B;
 constexpr WPARAM VK_UNMAPPED = 0xFF;
 
-// Class styles.
-constexpr UINT CS_VREDRAW = 0x0001;
-constexpr UINT CS_HREDRAW = 0x0002;
-constexpr UINT CS_DBLCLKS = 0x0008;
+// Class style: each window keeps its own device context (every window does here).
 constexpr UINT CS_OWNDC = 0x0020;
 
-// Window styles.
-constexpr DWORD WS_OVERLAPPED = 0x00000000;
+// Window styles. WS_VISIBLE shows the window at creation; a WS_POPUP without WS_CAPTION
+// has no frame; the rest is the window manager's.
 constexpr DWORD WS_POPUP = 0x80000000;
-constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
-constexpr DWORD WS_BORDER = 0x00800000;
-constexpr DWORD WS_DLGFRAME = 0x00400000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
-constexpr DWORD WS_THICKFRAME = 0x00040000;
-constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
-constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
-constexpr DWORD WS_OVERLAPPEDWINDOW =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
-
-// Show commands; the window's own WS_VISIBLE decides here.
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOW = 5;
+// Show command WinMain receives; the window's own WS_VISIBLE decides here.
 constexpr int SW_SHOWDEFAULT = 10;
 
 // Pixel format request.
 constexpr DWORD PFD_DOUBLEBUFFER = 0x00000001;
-constexpr DWORD PFD_STEREO = 0x00000002;
 constexpr DWORD PFD_DRAW_TO_WINDOW = 0x00000004;
-constexpr DWORD PFD_DRAW_TO_BITMAP = 0x00000008;
-constexpr DWORD PFD_SUPPORT_GDI = 0x00000010;
 constexpr DWORD PFD_SUPPORT_OPENGL = 0x00000020;
 constexpr BYTE PFD_TYPE_RGBA = 0;
-constexpr BYTE PFD_TYPE_COLORINDEX = 1;
 constexpr BYTE PFD_MAIN_PLANE = 0;
 
 // PeekMessageA
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
-// Stock objects.
-constexpr int WHITE_BRUSH = 0;
-constexpr int LTGRAY_BRUSH = 1;
-constexpr int GRAY_BRUSH = 2;
-constexpr int DKGRAY_BRUSH = 3;
+// Stock object.
 constexpr int BLACK_BRUSH = 4;
-constexpr int NULL_BRUSH = 5;
 
 // System icons and cursors, named by number as resources are.
 inline LPCSTR const IDI_APPLICATION = reinterpret_cast<LPCSTR>(uintptr_t(32512));
@@ -271,8 +206,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 
 // Creates a window of a registered class; its procedure receives WM_CREATE before this
 // returns, and a result of -1 there cancels the creation. The window has the client size
-// asked for. WS_VISIBLE shows it at once; WS_THICKFRAME lets the user resize it; a
-// WS_POPUP without WS_CAPTION has no frame.
+// asked for, at the position asked for. WS_VISIBLE shows it at once (and makes WM_PAINT
+// due); a WS_POPUP without WS_CAPTION has no frame. A window manager may still resize it.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
@@ -282,6 +217,9 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 // Outer rectangle for a client rectangle: the same, since frames lie outside here.
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+
+// The client area: left and top 0, right and bottom its width and height in pixels.
+BOOL GetClientRect(HWND window, RECT* rect);
 
 // Sends WM_DESTROY to the window, then destroys it and discards its queued messages.
 BOOL DestroyWindow(HWND window);
@@ -305,18 +243,34 @@ HGLRC wglCreateContext(HDC dc);
 BOOL wglMakeCurrent(HDC dc, HGLRC context);
 BOOL wglDeleteContext(HGLRC context);
 
+// Only "wglSwapIntervalEXT" is offered, a BOOL (WINAPI*)(int) that asks the driver to
+// wait for the display's refresh at each SwapBuffers (1) or not (0), for the current
+// context; FALSE where the driver cannot. Anything else gives null.
+PROC wglGetProcAddress(LPCSTR name);
+
 // The message queue of the thread. Posted messages come first, in posting order, then
-// input (one window-system event per message; events with no Win32 counterpart arrive
-// as WM_NULL), then WM_QUIT once PostQuitMessage has been called; WM_QUIT ignores the
-// filters. Never waits. Characters arrive as WM_CHAR in the input itself, so
-// TranslateMessage adds none; it tells whether the message was a key message.
+// input (one window-system event per message), then WM_QUIT once PostQuitMessage has been
+// called (WM_QUIT ignores the filters), then WM_PAINT for a window that needs painting:
+// shown, exposed by the window system or invalidated, and not validated since. WM_PAINT
+// stays due until ValidateRect or DefWindowProcA(WM_PAINT). PeekMessageA never waits;
+// WaitMessage waits until one of these is there. TranslateMessage adds no character
+// messages; it tells whether the message was a key message.
+// SIGINT and SIGTERM arrive as WM_CLOSE to the oldest window, while one exists; once the
+// first window has been created they end the process with status 0 when none exists.
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
+BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
-// Default processing: WM_CLOSE and Alt+F4 destroy the window; everything else gives 0.
+// Make WM_PAINT due for the window, or no longer due. Only the whole client area counts:
+// the rectangle is not looked at.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+
+// Default processing: WM_CLOSE destroys the window, WM_PAINT validates it; everything
+// else gives 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The system's icons, cursors and stock brushes. The window system draws its own

@@ -23,6 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// With a display the shipped afficher opens a window and waits for the user; these tests
+// want its printing alone, in every test of this program and however it is started.
+const bool noDisplay = [] {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    return true;
+}();
+
 struct Outcome {
     int status = -1;
     std::string out, err;

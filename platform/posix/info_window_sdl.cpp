@@ -1,0 +1,229 @@
+// The info window on POSIX: an SDL window with a software renderer, the text drawn by
+// SDL_ttf in the DejaVu Sans face that fontconfig finds.
+#include "info_window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "sdl_video.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kMargin = 16;
+constexpr int kFontSize = 15;
+constexpr int kHeadingSize = 18;
+constexpr int kMaxRows = 40; // past that, the window would leave the screen
+
+// The file of the face fontconfig gives for `family` (bold or not); empty when none.
+std::string FindFont(const char* family, bool bold) {
+    std::string file;
+    if (!FcInit()) {
+        return file;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+            file = reinterpret_cast<const char*>(path);
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// Length in bytes of the UTF-8 character that starts at `i` (the caller gives valid text).
+std::size_t CharLength(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    return std::min(n, s.size() - i);
+}
+
+// `line` in rows no wider than `width`, at most `maxRows` of them, each cut between
+// characters: after the last blank or '/' that fits when there is one, else after the
+// last character that fits.
+std::vector<std::string> Wrap(TTF_Font* font, const std::string& line, int width,
+                              std::size_t maxRows) {
+    std::vector<std::string> rows;
+    std::size_t offset = 0;
+    while (rows.size() < maxRows) {
+        int extent = 0, count = 0;
+        TTF_MeasureUTF8(font, line.c_str() + offset, width, &extent, &count);
+        std::size_t fit = offset;
+        for (int c = 0; c < count && fit < line.size(); ++c) {
+            fit += CharLength(line, fit);
+        }
+        if (fit >= line.size()) {
+            rows.push_back(line.substr(offset));
+            break;
+        }
+        std::size_t cut = fit;
+        for (std::size_t i = fit; i > offset; --i) {
+            if (line[i - 1] == ' ' || line[i - 1] == '/') {
+                cut = i;
+                break;
+            }
+        }
+        if (cut == offset) { // not even one character fits: show it all the same
+            cut = offset + CharLength(line, offset);
+        }
+        rows.push_back(line.substr(offset, cut - offset));
+        offset = cut;
+    }
+    return rows;
+}
+
+struct Row {
+    std::string text;
+    bool heading;
+};
+
+struct Resources {
+    TTF_Font* body = nullptr;
+    TTF_Font* heading = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool ttfUp = false;
+    ~Resources() {
+        if (renderer) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        if (heading) {
+            TTF_CloseFont(heading);
+        }
+        if (body) {
+            TTF_CloseFont(body);
+        }
+        if (ttfUp) {
+            TTF_Quit();
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+void Draw(SDL_Renderer* renderer, const std::vector<Row>& rows, TTF_Font* body, TTF_Font* heading) {
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    SDL_RenderClear(renderer);
+    int y = kMargin;
+    const SDL_Color ink{0, 0, 0, 255};
+    for (const Row& row : rows) {
+        TTF_Font* font = row.heading ? heading : body;
+        if (!row.text.empty()) {
+            if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, row.text.c_str(), ink)) {
+                if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface)) {
+                    SDL_Rect at{kMargin, y, surface->w, surface->h};
+                    SDL_RenderCopy(renderer, texture, nullptr, &at);
+                    SDL_DestroyTexture(texture);
+                }
+                SDL_FreeSurface(surface);
+            }
+        }
+        y += TTF_FontLineSkip(font);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+InfoWindowResult Fail(std::string* failure, const std::string& why) {
+    if (failure) {
+        *failure = why;
+    }
+    return InfoWindowResult::Failed;
+}
+
+} // namespace
+
+InfoWindowResult ShowInfoWindow(const std::string& title, const std::vector<std::string>& lines,
+                                std::string* failure) {
+    std::string problem;
+    // SDL's own handlers would turn SIGINT and SIGTERM into a quit event; they keep their
+    // usual effect of ending the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!sdl_video::Start(problem)) {
+        return InfoWindowResult::NoDisplay;
+    }
+    Resources r;
+    const std::string regular = FindFont("DejaVu Sans", false);
+    const std::string bold = FindFont("DejaVu Sans", true);
+    if (regular.empty()) {
+        return Fail(failure, "no DejaVu Sans font found through fontconfig");
+    }
+    if (TTF_Init() != 0) {
+        return Fail(failure, std::string("cannot start the font library: ") + TTF_GetError());
+    }
+    r.ttfUp = true;
+    r.body = TTF_OpenFont(regular.c_str(), kFontSize);
+    r.heading = TTF_OpenFont((bold.empty() ? regular : bold).c_str(), kHeadingSize);
+    if (!r.body || !r.heading) {
+        return Fail(failure, "cannot open the font " + regular + ": " + TTF_GetError());
+    }
+
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < lines.size() && rows.size() < kMaxRows; ++i) {
+        TTF_Font* font = i == 0 ? r.heading : r.body;
+        for (std::string& row : Wrap(font, lines[i], kWidth - 2 * kMargin, kMaxRows)) {
+            rows.push_back({std::move(row), i == 0});
+        }
+    }
+    rows.resize(std::min<std::size_t>(rows.size(), kMaxRows));
+    int height = 2 * kMargin;
+    for (const Row& row : rows) {
+        height += TTF_FontLineSkip(row.heading ? r.heading : r.body);
+    }
+
+    r.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kWidth, height, SDL_WINDOW_SHOWN);
+    if (!r.window) {
+        return Fail(failure, std::string("cannot open the window: ") + SDL_GetError());
+    }
+    r.renderer = SDL_CreateRenderer(r.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r.renderer) {
+        return Fail(failure, std::string("cannot draw in the window: ") + SDL_GetError());
+    }
+    Draw(r.renderer, rows, r.body, r.heading);
+
+    const Uint32 id = SDL_GetWindowID(r.window);
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            return InfoWindowResult::Closed;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_RETURN ||
+                event.key.keysym.sym == SDLK_KP_ENTER) {
+                return InfoWindowResult::Closed;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.windowID == id) {
+                return InfoWindowResult::Closed;
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                return InfoWindowResult::Closed;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                Draw(r.renderer, rows, r.body, r.heading);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return Fail(failure, std::string("lost the display: ") + SDL_GetError());
+}

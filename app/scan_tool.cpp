@@ -39,7 +39,7 @@ class RecordWriter {
     }
 
   private:
-    static constexpr std::size_t kFlushAt = 1 << 20;
+    static constexpr std::size_t kFlushAt = 1 << 16;
 
     void appendWeight(double weight) {
         // Weights are whole numbers of bytes; past 2^64 (never on a real disk) printf

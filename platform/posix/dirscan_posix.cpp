@@ -109,7 +109,7 @@ void CloseScanDir(ScanDir* dir) {
 
 bool ReadScanNames(ScanDir* dir, EntryNames& names) {
     names.clear();
-    alignas(8) char buffer[32768];
+    alignas(8) char buffer[8192]; // small: every thread keeps one on its stack
     bool any = false;
     while (true) {
         long n = syscall(SYS_getdents64, dir->fd, buffer, sizeof buffer);

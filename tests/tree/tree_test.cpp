@@ -1,8 +1,11 @@
 #include "Tree.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -140,6 +143,77 @@ TEST(Tree, StandaloneNodeOwnsItsSubtree) {
     out << *node;
     EXPECT_EQ(out.str(), "solo(c(d()))");
     delete node;
+}
+
+} // namespace
+
+namespace {
+
+// A block of children from an Arena reads like children added one by one, takes more
+// with addChild without moving the nodes handed out, and goes with its tree.
+TEST(TreeArena, ChildrenInOneBlockBehaveAsAnyOthers) {
+    Tree t;
+    Tree::SNode* root = t.addRoot("r");
+    Tree::Arena* arena = t.newArena();
+    Tree::SNode* first = arena->giveChildren(root, 3);
+    const char* names[] = {"x", "a(b),c", "x"};
+    for (int i = 0; i < 3; ++i) {
+        arena->nameChild(first + i, names[i], std::strlen(names[i]));
+    }
+    ASSERT_EQ(root->getNbChild(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(root->getChild(i), first + i);
+        EXPECT_STREQ(root->getChild(i)->getName(), names[i]);
+        EXPECT_EQ(root->getChild(i)->weight, 0);
+        EXPECT_EQ(root->getChild(i)->getNbChild(), 0u);
+    }
+    // A child of the block gets its own block from another arena, and one more by hand.
+    Tree::Arena* other = t.newArena();
+    Tree::SNode* deep = other->giveChildren(first + 1, 1);
+    other->nameChild(deep, "deep", 4);
+    deep->addChild("byHand")->addChild("below");
+    Tree::SNode* added = root->addChild("added");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(root->getChild(i), first + i) << "a node handed out moved";
+    }
+    EXPECT_EQ(root->getChild(3), added);
+    std::ostringstream text;
+    text << t;
+    EXPECT_EQ(text.str(), "r(x(),a(b),c(deep(byHand(below()))),x(),added())");
+    // Replacing the root frees the old nodes, arenas and all (the sanitizer build checks).
+    t.addRoot("new");
+    EXPECT_EQ(t.getRoot()->getNbChild(), 0u);
+}
+
+TEST(TreeArena, ArenasOfSeveralThreadsBuildOneTree) {
+    Tree t;
+    Tree::SNode* root = t.addRoot("r");
+    const int branches = 8, leaves = 5000;
+    Tree::SNode* branch = t.newArena()->giveChildren(root, branches);
+    std::vector<std::thread> builders;
+    for (int b = 0; b < branches; ++b) {
+        builders.emplace_back([&t, branch, b] {
+            Tree::Arena* arena = t.newArena();
+            const std::string name = "b" + std::to_string(b);
+            arena->nameChild(branch + b, name.data(), name.size());
+            Tree::SNode* leaf = arena->giveChildren(branch + b, leaves);
+            for (int i = 0; i < leaves; ++i) {
+                const std::string n = std::to_string(i);
+                arena->nameChild(leaf + i, n.data(), n.size());
+                leaf[i].weight = i;
+            }
+        });
+    }
+    for (auto& b : builders) {
+        b.join();
+    }
+    for (int b = 0; b < branches; ++b) {
+        Tree::SNode* node = root->getChild(b);
+        EXPECT_EQ(node->getName(), "b" + std::to_string(b));
+        ASSERT_EQ(node->getNbChild(), static_cast<unsigned>(leaves));
+        EXPECT_STREQ(node->getChild(leaves - 1)->getName(), std::to_string(leaves - 1).c_str());
+        EXPECT_EQ(node->getChild(123)->weight, 123);
+    }
 }
 
 } // namespace

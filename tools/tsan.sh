@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the ThreadSanitizer preset (tsan) and runs the scan's tests in it: the lister,
+# the tree's arenas, the start-up and its options, the hostile trees at every thread
+# count, churn, link swap and moves during the scan. Any race report fails the run.
+#
+#   tools/tsan.sh [CTEST ARGUMENTS...]
+#
+# DISKTREE_TSAN_BUILD overrides the build folder (default: build-tsan, the preset's).
+# DISKTREE_JOBS caps the parallel jobs of the build and the tests (default: nproc).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${DISKTREE_TSAN_BUILD:-$root/build-tsan}"
+jobs="${DISKTREE_JOBS:-$(nproc)}"
+
+cd "$root"
+cmake --preset tsan -B "$build" >/dev/null
+cmake --build "$build" -j "$jobs" --target disktree-scan dirscan_test tree_test startup_test adversarial_test
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# The test programs built here, and nothing that was not built.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 \
+    -R '^(DirScan|TreeArena|Tree\.|Scan\.|Threads/|PopulateNode|ThreadCount|Trees/AdversarialTree)' "$@"

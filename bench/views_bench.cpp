@@ -1,102 +1,280 @@
-// Per-frame cost of both layouts on a tree of about 200,000 nodes shaped like a disk
-// (directories of files and subdirectories, a dozen levels), with drawing calls that do
-// nothing: what remains is the layout and the zone table.
-
-#include <benchmark/benchmark.h>
-#include <random>
+// views_bench [--before VIEWER] [--sizes N,N,...] [--trees DIR]: the viewer on generated
+// trees of 100, 1,000,000 and 3,000,000 entries, side by side in one run, under the X
+// server of DISPLAY (xvfb-run). Two parts:
+// - in this process, through the program's own window, scene and click lookup: the first
+//   frame (layout, zones and first draw), a redraw, a full draw of every primitive (what
+//   every frame cost before the picture was kept), and the zone lookup of a click;
+// - the real viewer (and, with --before, another build of it) run on the same trees
+//   written to disk: start to first frame, a click until afficher starts, CPU while
+//   idle, peak memory per entry over the tiny tree's, Escape until the end.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "diagram.h"
-#include "primitives.h"
-#include "startup.h"
-#include "treemap.h"
+#include "click.h"
+#include "opengl.h"
+#include "picture.h"
+#include "scene.h"
+#include "shell.h"
+#include "treegen.h"
+#include "viewer_run.h"
 #include "zones.h"
 
-void quad(float, float, float, float, float) {}
-void ligne(float, float, float, float, float) {}
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kNodes = 200000;
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
-// Built depth-first, as the start-up scan builds it, so that nodes lie in memory roughly
-// in the order the views walk them.
-Tree* diskLikeTree() {
-    static Tree* built = [] {
-        std::mt19937 random(7);
-        auto* t = new Tree;
-        Tree::SNode* root = t->addRoot("root");
-        root->weight = 0;
-        struct Dir {
-            Tree::SNode* node;
-            int depth;
-            int entriesLeft;
-        };
-        std::vector<Dir> open{{root, 0, 40}};
-        int made = 1;
-        while (!open.empty() && made < kNodes) {
-            Dir& dir = open.back();
-            if (dir.entriesLeft == 0) {
-                open.pop_back();
-                continue;
-            }
-            --dir.entriesLeft;
-            const int depth = dir.depth + 1;
-            Tree::SNode* node = dir.node->addChild(("e" + std::to_string(made++)).c_str());
-            node->weight = static_cast<double>(random() % (1u << 20));
-            if (depth < 12 && random() % 6 == 0) {
-                open.push_back({node, depth, static_cast<int>(random() % 30)}); // may move dir
-            }
-            if (open.size() == 1 && open.back().entriesLeft == 0) {
-                open.back().entriesLeft = 40; // the root takes whatever is still to make
-            }
+struct InProcess {
+    std::uint64_t entries = 0;
+    double firstFrame = 0; // s
+    double redraw = 0;     // s, the kept picture
+    double fullDraw = 0;   // s, every primitive again
+    double lookup = 0;     // s, one ChooseZoneNode over the whole table
+    int zones = 0;
+};
+
+// One frame as the program draws it.
+void Frame(HDC dc) {
+    glViewport(0, 0, kDrawingSize, kDrawingSize);
+    glClearColor(1, 1, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPushMatrix();
+    DrawScene(kDrawingSize, kDrawingSize);
+    glPopMatrix();
+    SwapBuffers(dc);
+    glFinish();
+}
+
+InProcess MeasureInProcess(std::uint64_t entries, HDC dc) {
+    InProcess m;
+    m.entries = entries;
+    treegen::Options options;
+    options.entries = entries;
+    delete tree;
+    tree = treegen::BuildTree(options, "/bench").release();
+
+    ResetScene();
+    double t = Now();
+    Frame(dc);
+    m.firstFrame = Now() - t;
+    m.zones = countbtnr;
+
+    const int redraws = 100;
+    t = Now();
+    for (int i = 0; i < redraws; ++i) {
+        Frame(dc);
+    }
+    m.redraw = (Now() - t) / redraws;
+
+    const int full = entries >= 1000000 ? 1 : entries >= 100000 ? 3 : 50;
+    t = Now();
+    for (int i = 0; i < full; ++i) {
+        ResetScene();
+        Frame(dc);
+    }
+    m.fullDraw = (Now() - t) / full;
+
+    const int lookups = entries >= 1000000 ? 20 : 200;
+    const DrawingPoint p = PixelToDrawing(400, 100);
+    const Tree::SNode* chosen = nullptr;
+    t = Now();
+    for (int i = 0; i < lookups; ++i) {
+        chosen = ChooseZoneNode(p.x, p.y);
+    }
+    m.lookup = (Now() - t) / lookups;
+    if (!chosen) {
+        std::fprintf(stderr, "views_bench: no zone under (400, 100)\n");
+    }
+    return m;
+}
+
+LRESULT CALLBACK BenchProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(w, message, wParam, lParam);
+}
+
+std::vector<std::uint64_t> ParseSizes(const char* text) {
+    std::vector<std::uint64_t> sizes;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        sizes.push_back(std::strtoull(p, &end, 10));
+        p = *end == ',' ? end + 1 : end;
+        if (end == p && *p) {
+            break;
         }
-        treepoids(root);
-        return t;
-    }();
-    return built;
+    }
+    return sizes;
 }
 
-void BM_Treemap(benchmark::State& state) {
-    tree = diskLikeTree();
-    for (auto _ : state) {
-        vider_boutons();
-        treemap();
-        benchmark::DoNotOptimize(countbtnr);
+// The generated tree of `entries` on disk, written once and kept for later runs.
+std::string TreeOnDisk(const std::string& trees, std::uint64_t entries) {
+    const fs::path dir = fs::path(trees) / std::to_string(entries);
+    if (!fs::exists(dir / ".complete")) {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "tree");
+        std::printf("  writing the tree of %llu entries to %s ...\n",
+                    static_cast<unsigned long long>(entries), dir.c_str());
+        std::fflush(stdout);
+        treegen::Options options;
+        options.entries = entries;
+        std::string error;
+        if (!treegen::WriteTree(options, (dir / "tree").string(), &error)) {
+            std::fprintf(stderr, "views_bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        std::ofstream(dir / ".complete") << "";
     }
-    state.SetItemsProcessed(state.iterations() * kNodes);
-    state.counters["zones"] = countbtnr;
+    return (dir / "tree").string();
 }
 
-void BM_Diagram(benchmark::State& state) {
-    tree = diskLikeTree();
-    for (auto _ : state) {
-        vider_boutons();
-        base();
-        benchmark::DoNotOptimize(countbtnr);
-    }
-    state.SetItemsProcessed(state.iterations() * kNodes);
-    state.counters["zones"] = countbtnr;
-}
-
-// The scene of one frame.
-void BM_Frame(benchmark::State& state) {
-    tree = diskLikeTree();
-    for (auto _ : state) {
-        vider_boutons();
-        treemap();
-        base();
-        benchmark::DoNotOptimize(countbtnr);
-    }
-    state.SetItemsProcessed(state.iterations() * kNodes);
-    state.counters["zones"] = countbtnr;
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
 }
 
 } // namespace
 
-BENCHMARK(BM_Treemap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Diagram)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+    std::string before;
+    std::string trees = "/tmp/disktree-bench-trees";
+    std::vector<std::uint64_t> sizes{100, 1000000, 3000000};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
+            before = argv[++i];
+        } else if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
+            sizes = ParseSizes(argv[++i]);
+        } else if (std::strcmp(argv[i], "--trees") == 0 && i + 1 < argc) {
+            trees = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--before VIEWER] [--sizes N,N,...] [--trees DIR]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (sizes.empty() || !std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "views_bench: needs sizes and an X display (run under xvfb-run)\n");
+        return 2;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    const fs::path here = fs::canonical("/proc/self/exe").parent_path();
+    const std::string viewer = (here / "disktree").string();
+    const std::string stub = (here / "bench_afficher_stub").string();
+    setenv("LP_NUM_THREADS", "0", 0);
 
-BENCHMARK_MAIN();
+    // Part 1: in this process.
+    WNDCLASSA wc{};
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = BenchProc;
+    wc.lpszClassName = "GLSample";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "GLSample", "views_bench", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0,
+                             kDrawingSize, kDrawingSize, nullptr, nullptr, nullptr, nullptr);
+    HDC dc = nullptr;
+    HGLRC rc = nullptr;
+    if (!w || !EnableOpenGL(w, &dc, &rc)) {
+        std::fprintf(stderr, "views_bench: no window: %s\n", PlatformErrorText());
+        return 1;
+    }
+    std::printf("In this process (LP_NUM_THREADS=%s), the program's scene and lookup:\n",
+                std::getenv("LP_NUM_THREADS"));
+    std::printf("%12s %8s %14s %12s %12s %14s %12s\n", "entries", "zones", "first frame",
+                "per entry", "redraw", "full draw", "lookup");
+    std::vector<InProcess> inProcess;
+    for (std::uint64_t n : sizes) {
+        InProcess m = MeasureInProcess(n, dc);
+        inProcess.push_back(m);
+        std::printf("%12llu %8d %12.1f ms %9.2f us %9.2f ms %11.1f ms %9.3f ms\n",
+                    static_cast<unsigned long long>(n), m.zones, m.firstFrame * 1e3,
+                    m.firstFrame * 1e6 / static_cast<double>(n), m.redraw * 1e3, m.fullDraw * 1e3,
+                    m.lookup * 1e3);
+        std::fflush(stdout);
+    }
+    DisableOpenGL(w, dc, rc);
+    DestroyWindow(w);
+    delete tree;
+    tree = nullptr;
+    ResetScene();
+
+    // Part 2: the viewer itself, on the trees on disk.
+    struct Row {
+        std::string label;
+        std::uint64_t entries;
+        ViewerFigures f;
+    };
+    std::vector<Row> rows;
+    std::vector<std::pair<std::string, std::string>> viewers{{"after", viewer}};
+    if (!before.empty()) {
+        viewers.insert(viewers.begin(), {"before", before});
+    }
+    std::printf("\nThe viewer run on the trees on disk (LP_NUM_THREADS=0):\n");
+    for (std::uint64_t n : sizes) {
+        const std::string root = TreeOnDisk(trees, n);
+        for (const auto& [label, program] : viewers) {
+            rows.push_back({label, n, RunViewer(program, stub, root, trees)});
+            if (!rows.back().f.ok) {
+                std::fprintf(stderr, "views_bench: %s at %llu: %s\n", label.c_str(),
+                             static_cast<unsigned long long>(n), rows.back().f.error.c_str());
+            }
+        }
+    }
+    std::printf("%8s %12s %13s %11s %10s %11s %12s %13s %10s\n", "viewer", "entries", "first frame",
+                "per entry", "click", "idle CPU", "peak RSS", "B/entry over", "Escape");
+    for (const Row& r : rows) {
+        double tiny = 0;
+        for (const Row& t : rows) {
+            if (t.label == r.label && t.entries == sizes.front()) {
+                tiny = t.f.peakRssBytes;
+            }
+        }
+        const double perEntry = r.entries == sizes.front()
+                                    ? 0
+                                    : (r.f.peakRssBytes - tiny) / static_cast<double>(r.entries);
+        std::printf("%8s %12llu %11.2f s %8.2f us %7.1f ms %9.1f %% %8.0f MiB %11.0f B %7.0f ms\n",
+                    r.label.c_str(), static_cast<unsigned long long>(r.entries),
+                    r.f.firstFrameSeconds,
+                    r.f.firstFrameSeconds * 1e6 / static_cast<double>(r.entries), r.f.clickMs,
+                    r.f.idleCpuPercent, r.f.peakRssBytes / 1048576, perEntry, r.f.escapeMs);
+    }
+
+    // The goals, on the largest tree of at most a million entries and the smallest.
+    const InProcess& small = inProcess.front();
+    std::printf("\nGoals (after):\n");
+    for (const InProcess& m : inProcess) {
+        if (&m == &small) {
+            continue;
+        }
+        const double bound = std::max(2 * small.redraw, 0.020);
+        std::printf("  redraw at %llu: %.2f ms, at most %.2f ms: %s\n",
+                    static_cast<unsigned long long>(m.entries), m.redraw * 1e3, bound * 1e3,
+                    Verdict(m.redraw <= bound));
+    }
+    double tiny = 0;
+    for (const Row& r : rows) {
+        if (r.label == "after" && r.entries == sizes.front()) {
+            tiny = r.f.peakRssBytes;
+        }
+    }
+    for (const Row& r : rows) {
+        if (r.label != "after" || r.entries == sizes.front()) {
+            continue;
+        }
+        const double perEntry = (r.f.peakRssBytes - tiny) / static_cast<double>(r.entries);
+        std::printf("  at %llu: click %.1f ms (at most 50 at 1,000,000: %s), %.0f B per entry "
+                    "(at most 150: %s), idle CPU %.1f %% (at most 2: %s)\n",
+                    static_cast<unsigned long long>(r.entries), r.f.clickMs,
+                    r.entries > 1000000 ? "not a goal" : Verdict(r.f.clickMs <= 50), perEntry,
+                    Verdict(perEntry <= 150), r.f.idleCpuPercent, Verdict(r.f.idleCpuPercent <= 2));
+    }
+    return 0;
+}

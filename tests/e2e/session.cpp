@@ -175,8 +175,12 @@ bool E2ETest::WaitFirstFrame(WindowId window) {
                                return "picture is only " + std::to_string(image.width) + "x" +
                                       std::to_string(image.height);
                            }
-                           return Near(image.At(576, 192), kWhite, 0) ? "treemap not drawn yet"
-                                                                      : "";
+                           // Neither the white of a cleared frame nor the black of a
+                           // window that has shown nothing yet.
+                           const Rgb tile = image.At(576, 192);
+                           return Near(tile, kWhite, 0) || Near(tile, kBlack, 0)
+                                      ? "treemap not drawn yet"
+                                      : "";
                        })
         .has_value();
 }

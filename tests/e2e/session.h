@@ -76,7 +76,7 @@ class E2ETest : public ::testing::Test {
                                      const std::function<std::string(const Image&)>& check,
                                      int timeoutMs = 10000);
 
-    // Waits for the treemap to be on screen: pixel (576, 192) no longer white.
+    // Waits for the treemap to be on screen: pixel (576, 192) a shade, not white or black.
     bool WaitFirstFrame(WindowId window);
 
     // The viewer's wait status, or nothing if it is still running after `timeoutMs`.

@@ -210,6 +210,29 @@ bool XClient::PressKey(WindowId window, const std::string& keysym) {
     return flushed(display_);
 }
 
+bool XClient::Unmap(WindowId window) {
+    lastError = 0;
+    XUnmapWindow(display_, window);
+    return flushed(display_);
+}
+
+bool XClient::Map(WindowId window) {
+    lastError = 0;
+    XMapWindow(display_, window);
+    return flushed(display_);
+}
+
+bool XClient::Viewable(WindowId window) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display_, window, &a) && a.map_state == IsViewable;
+}
+
+bool XClient::Resize(WindowId window, int width, int height) {
+    lastError = 0;
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return flushed(display_);
+}
+
 bool XClient::RequestClose(WindowId window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

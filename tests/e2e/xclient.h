@@ -65,6 +65,16 @@ class XClient {
     // The ICCCM close request a window manager sends: WM_PROTOCOLS / WM_DELETE_WINDOW.
     bool RequestClose(WindowId window);
 
+    // Unmaps and maps the window again, as a window manager does to hide and show it.
+    bool Unmap(WindowId window);
+    bool Map(WindowId window);
+
+    // Whether the window is mapped and viewable.
+    bool Viewable(WindowId window);
+
+    // Sets the window's size, as a tiling window manager does whatever size it asked for.
+    bool Resize(WindowId window, int width, int height);
+
     // Whether the window lists WM_DELETE_WINDOW in its WM_PROTOCOLS.
     bool AcceptsCloseRequest(WindowId window);
 

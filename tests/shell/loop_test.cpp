@@ -1,9 +1,11 @@
 // The main loop of the program through the window layer: how it ends, what a frame
 // starts from, that messages are served before frames, and the left-press case.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,8 +24,8 @@ auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
 
 constexpr int kClient = 768;
 
-int RunLoop(test_scene::Script script) {
-    test_scene::Start(std::move(script));
+int RunLoop(test_scene::Script script, bool animated = true) {
+    test_scene::Start(std::move(script), animated);
     return RunWindow(nullptr);
 }
 
@@ -300,6 +302,130 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{
             "RightButton", [] { PushButton(SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONDOWN, 50, 50); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A picture that does not change is drawn once: after the first frame the loop waits, and
+// draws again only when the window is exposed, shown, resized or invalidated. The events
+// come from another thread while the loop waits; a close request follows to end it.
+struct WaitCase {
+    const char* name;
+    void (*event)(Uint32 window);
+    int frames;
+};
+
+void PushWindowEvent(Uint32 window, Uint8 event, int data1 = 0, int data2 = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window;
+    e.window.event = event;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
+    SDL_PushEvent(&e);
+}
+
+class WaitsUntilStale : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitsUntilStale, DrawsOnlyWhenThePictureMustChange) {
+    std::thread events;
+    int code = RunLoop(
+        [&](int frame) {
+            if (frame == 1) {
+                const Uint32 window = WindowId();
+                events = std::thread([window] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    GetParam().event(window);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                    PushSdlQuit();
+                });
+            }
+        },
+        false);
+    events.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test_scene::Frames(), GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loop, WaitsUntilStale,
+    ::testing::Values(
+        WaitCase{"NothingHappens", [](Uint32) {}, 1},
+        WaitCase{"Exposed", [](Uint32 w) { PushWindowEvent(w, SDL_WINDOWEVENT_EXPOSED); }, 2},
+        WaitCase{"Shown", [](Uint32 w) { PushWindowEvent(w, SDL_WINDOWEVENT_SHOWN); }, 2},
+        WaitCase{"Resized",
+                 [](Uint32 w) { PushWindowEvent(w, SDL_WINDOWEVENT_SIZE_CHANGED, 768, 768); }, 2},
+        // Input that changes nothing on screen draws nothing.
+        WaitCase{"Hidden", [](Uint32 w) { PushWindowEvent(w, SDL_WINDOWEVENT_HIDDEN); }, 1},
+        WaitCase{"KeyA",
+                 [](Uint32 w) {
+                     SDL_Event e{};
+                     e.type = SDL_KEYDOWN;
+                     e.key.windowID = w;
+                     e.key.state = SDL_PRESSED;
+                     e.key.keysym.sym = SDLK_a;
+                     SDL_PushEvent(&e);
+                 },
+                 1},
+        WaitCase{"MouseMoved",
+                 [](Uint32 w) {
+                     SDL_Event e{};
+                     e.type = SDL_MOUSEMOTION;
+                     e.motion.windowID = w;
+                     e.motion.x = 10;
+                     e.motion.y = 10;
+                     SDL_PushEvent(&e);
+                 },
+                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A window manager may give the window any size: the drawing keeps its 768 x 768 pixels at
+// the top-left corner of the client area, where clicks are read, and the scene is told how
+// much of it is visible.
+struct SizeCase {
+    const char* name;
+    int width, height;
+    int visibleWidth, visibleHeight;
+};
+
+class AnySize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(AnySize, DrawingStaysAtTheTopLeft) {
+    const SizeCase c = GetParam();
+    int viewport[4] = {};
+    std::pair<int, int> visible;
+    int code = RunLoop([&](int frame) {
+        if (frame == 1) {
+            SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), c.width, c.height);
+        } else if (frame == 3) {
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            visible = test_scene::Visible();
+            PostQuitMessage(0);
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], c.height - kClient) << "the drawing's top edge is the client's";
+    EXPECT_EQ(viewport[2], kClient);
+    EXPECT_EQ(viewport[3], kClient);
+    EXPECT_EQ(visible, std::make_pair(c.visibleWidth, c.visibleHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, AnySize,
+                         ::testing::Values(SizeCase{"Larger", 1100, 1000, 768, 768},
+                                           SizeCase{"Smaller", 500, 600, 500, 600},
+                                           SizeCase{"Wider", 1000, 400, 768, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every run of the window part starts from a scene with no picture: its GL context is new.
+TEST(Loop, ResetsTheSceneForItsNewContext) {
+    int resetsAtFirstFrame = -1;
+    int code = RunLoop([&](int frame) {
+        if (frame == 1) {
+            resetsAtFirstFrame = test_scene::Resets();
+            PostQuitMessage(0);
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(resetsAtFirstFrame, 1);
+}
 
 // Without a window or a GL to draw with, the program says what failed in one line and
 // ends with a failure status, drawing nothing.

@@ -1,0 +1,257 @@
+#include "viewer_run.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Ticks of CPU (user + system) the process has used.
+long long CpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::vector<std::string> fields;
+    std::string field;
+    for (std::size_t i = close + 2; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += text[i];
+        }
+    }
+    // After the name: state is field 0; utime and stime are fields 11 and 12.
+    return fields.size() > 12 ? std::stoll(fields[11]) + std::stoll(fields[12]) : -1;
+}
+
+double PeakRss(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+std::vector<double> Starts(const std::string& path) {
+    std::vector<double> starts;
+    std::ifstream in(path);
+    long long ns;
+    while (in >> ns) {
+        starts.push_back(static_cast<double>(ns) * 1e-9);
+    }
+    return starts;
+}
+
+Window FindTitled(Display* d, Window w, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        const bool match = std::strcmp(name, title) == 0;
+        XFree(name);
+        if (match) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+                return w;
+            }
+        }
+    }
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i) {
+            found = FindTitled(d, children[i], title);
+        }
+        if (children) {
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+bool Painted(Display* d, Window w) {
+    XImage* image = XGetImage(d, w, 576, 192, 1, 1, AllPlanes, ZPixmap);
+    if (!image) {
+        return false;
+    }
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    // A treemap shade: neither the white of a cleared frame nor the black of a window
+    // that has shown nothing yet.
+    return pixel != 0xFFFFFF && pixel != 0;
+}
+
+void MovePointer(Display* d, Window w, int x, int y) {
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+    XSync(d, False);
+}
+
+bool Running(pid_t pid, int* status) {
+    return waitpid(pid, status, WNOHANG) == 0;
+}
+
+} // namespace
+
+ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, const std::string& root,
+                        const std::string& scratch) {
+    ViewerFigures f;
+    const fs::path dir = fs::path(scratch) / "run";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "work");
+    fs::copy_file(viewer, dir / "bin" / "disktree");
+    fs::copy_file(stub, dir / "bin" / "afficher");
+    std::ofstream(dir / "work" / "chemin.txt") << root << "\n";
+    const std::string starts = (dir / "starts").string();
+
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        f.error = "no X display (run under xvfb-run)";
+        return f;
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) {
+            env.push_back(*e);
+        }
+    }
+    env.push_back("LP_NUM_THREADS=0");
+    env.push_back("DISKTREE_BENCH_STARTS=" + starts);
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    const std::string program = (dir / "bin" / "disktree").string();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string cwd = (dir / "work").string();
+    // No posix_spawn action for the working directory in this libc: change it around.
+    const fs::path here = fs::current_path();
+    fs::current_path(cwd);
+    pid_t pid = 0;
+    const double started = Now();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    fs::current_path(here);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        f.error = std::string("cannot start the viewer: ") + std::strerror(spawned);
+        XCloseDisplay(d);
+        return f;
+    }
+    int status = 0;
+    Window w = 0;
+    for (;;) {
+        if (!Running(pid, &status)) {
+            f.error = "the viewer ended before its first frame";
+            XCloseDisplay(d);
+            return f;
+        }
+        if (!w) {
+            w = FindTitled(d, DefaultRootWindow(d), "OpenGL Sample");
+        }
+        if (w && Painted(d, w)) {
+            break;
+        }
+        if (Now() - started > 600) {
+            f.error = "no first frame in 10 minutes";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            XCloseDisplay(d);
+            return f;
+        }
+        SleepMs(5);
+    }
+    f.firstFrameSeconds = Now() - started;
+
+    // Idle: nothing happens for 3 s once the first frame has settled.
+    SleepMs(500);
+    const long long before = CpuTicks(pid);
+    const double from = Now();
+    SleepMs(3000);
+    const long long after = CpuTicks(pid);
+    f.idleCpuPercent =
+        100.0 * static_cast<double>(after - before) / sysconf(_SC_CLK_TCK) / (Now() - from);
+
+    // Clicks in the treemap's first strip: the press until afficher writes its start.
+    MovePointer(d, w, 400, 100);
+    std::vector<double> clicks;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t had = Starts(starts).size();
+        const double pressed = Now();
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XFlush(d);
+        while (Starts(starts).size() == had && Now() - pressed < 60) {
+            SleepMs(1);
+        }
+        const std::vector<double> all = Starts(starts);
+        if (all.size() > had) {
+            clicks.push_back((all.back() - pressed) * 1000);
+        }
+        SleepMs(200);
+    }
+    std::sort(clicks.begin(), clicks.end());
+    f.clickMs = clicks.empty() ? -1 : clicks[clicks.size() / 2];
+    f.peakRssBytes = PeakRss(pid);
+
+    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    const double pressed = Now();
+    XTestFakeKeyEvent(d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    XFlush(d);
+    while (Running(pid, &status) && Now() - pressed < 120) {
+        SleepMs(1);
+    }
+    f.escapeMs = (Now() - pressed) * 1000;
+    if (Running(pid, &status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        f.error = "Escape did not end the viewer";
+    } else {
+        f.ok = true;
+    }
+    XCloseDisplay(d);
+    fs::remove_all(dir);
+    return f;
+}

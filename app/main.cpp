@@ -23,7 +23,7 @@ using SwapIntervalProc = BOOL(WINAPI*)(int);
 
 // Frames wait for the display's refresh where the driver can: an expose storm then costs
 // no more than the screen shows.
-void AskForVsync() {
+void askForVsync() {
     // Through void(*)(), the one function pointer type every other converts to cleanly.
     auto proc = reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT"));
     if (proc) {
@@ -32,7 +32,7 @@ void AskForVsync() {
 }
 
 // One frame: the back buffer cleared to white, the scene, presented.
-void DrawFrame(HWND hWnd, HDC hDC) {
+void drawFrame(HWND hWnd, HDC hDC) {
     RECT client = {0, 0, kClientSize, kClientSize};
     GetClientRect(hWnd, &client);
     const int width = client.right - client.left;
@@ -50,7 +50,7 @@ void DrawFrame(HWND hWnd, HDC hDC) {
 }
 
 // One line on stderr: what could not be made, and the window system's reason.
-void ReportFailure(const char* what) {
+void reportFailure(const char* what) {
     const char* why = PlatformErrorText();
     if (why[0] != '\0') {
         std::fprintf(stderr, "disktree: %s: %s\n", what, why);
@@ -91,7 +91,7 @@ int RunWindow(HINSTANCE hInstance) {
     wc.lpszMenuName = NULL;
     wc.lpszClassName = "GLSample";
     if (!RegisterClassA(&wc)) {
-        ReportFailure("cannot register the window class");
+        reportFailure("cannot register the window class");
         return 1;
     }
 
@@ -103,7 +103,7 @@ int RunWindow(HINSTANCE hInstance) {
     hWnd = CreateWindowExA(0, "GLSample", "OpenGL Sample", style, 0, 0, outer.right - outer.left,
                            outer.bottom - outer.top, NULL, NULL, hInstance, NULL);
     if (!hWnd) {
-        ReportFailure("cannot open the window");
+        reportFailure("cannot open the window");
         UnregisterClassA("GLSample", hInstance);
         return 1;
     }
@@ -114,7 +114,7 @@ int RunWindow(HINSTANCE hInstance) {
         return 1;
     }
 
-    AskForVsync();
+    askForVsync();
     // A new context holds no picture; the first frame is drawn whatever the window system
     // says (with no window manager it may send its one expose before the loop runs).
     ResetScene();
@@ -129,7 +129,7 @@ int RunWindow(HINSTANCE hInstance) {
             }
         } else if (pictureStale) {
             pictureStale = false;
-            DrawFrame(hWnd, hDC);
+            drawFrame(hWnd, hDC);
             Sleep(1);
         } else {
             // Nothing to draw: an unchanged picture is not drawn again.
@@ -192,7 +192,7 @@ bool EnableOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC) {
     *hRC = NULL;
     *hDC = GetDC(hWnd);
     if (!*hDC) {
-        ReportFailure("cannot get the window's device context");
+        reportFailure("cannot get the window's device context");
         return false;
     }
 
@@ -206,19 +206,19 @@ bool EnableOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC) {
     pfd.iLayerType = PFD_MAIN_PLANE;
     iFormat = ChoosePixelFormat(*hDC, &pfd);
     if (iFormat == 0 || !SetPixelFormat(*hDC, iFormat, &pfd)) {
-        ReportFailure("cannot set the pixel format");
+        reportFailure("cannot set the pixel format");
         ReleaseDC(hWnd, *hDC);
         return false;
     }
 
     *hRC = wglCreateContext(*hDC);
     if (!*hRC) {
-        ReportFailure("cannot create the OpenGL context");
+        reportFailure("cannot create the OpenGL context");
         ReleaseDC(hWnd, *hDC);
         return false;
     }
     if (!wglMakeCurrent(*hDC, *hRC)) {
-        ReportFailure("cannot make the OpenGL context current");
+        reportFailure("cannot make the OpenGL context current");
         wglDeleteContext(*hRC);
         ReleaseDC(hWnd, *hDC);
         return false;

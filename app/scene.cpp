@@ -14,7 +14,7 @@ bool built = false;
 
 // Nodes of the tree under `root`, root included; explicit, as a scanned tree may be
 // deeper than the call stack allows.
-std::size_t CountNodes(Tree::SNode* root) {
+std::size_t countNodes(Tree::SNode* root) {
     std::size_t count = 0;
     std::vector<Tree::SNode*> todo{root};
     while (!todo.empty()) {
@@ -28,12 +28,12 @@ std::size_t CountNodes(Tree::SNode* root) {
     return count;
 }
 
-void DrawTree() {
+void drawTree() {
     // The table first, so that it holds exactly the zones of the picture on screen: one
     // per node but the root in each view, a size known before either view draws.
     vider_boutons();
     if (tree && tree->getRoot()) {
-        ReserveZones(2 * (CountNodes(tree->getRoot()) - 1));
+        ReserveZones(2 * (countNodes(tree->getRoot()) - 1));
     }
     treemap();
     base();
@@ -46,7 +46,7 @@ void DrawScene(int visibleWidth, int visibleHeight) {
         ShowPicture();
         return;
     }
-    DrawTree();
+    drawTree();
     built = true;
     KeepPicture(visibleWidth, visibleHeight);
 }

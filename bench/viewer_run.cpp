@@ -25,18 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Now() {
+double now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void SleepMs(int ms) {
+void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // Ticks of CPU (user + system) the process has used.
-long long CpuTicks(pid_t pid) {
+long long cpuTicks(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t close = text.rfind(')');
@@ -57,7 +57,7 @@ long long CpuTicks(pid_t pid) {
     return fields.size() > 12 ? std::stoll(fields[11]) + std::stoll(fields[12]) : -1;
 }
 
-double PeakRss(pid_t pid) {
+double peakRss(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -68,7 +68,7 @@ double PeakRss(pid_t pid) {
     return 0;
 }
 
-std::vector<double> Starts(const std::string& path) {
+std::vector<double> readStarts(const std::string& path) {
     std::vector<double> starts;
     std::ifstream in(path);
     long long ns;
@@ -78,7 +78,7 @@ std::vector<double> Starts(const std::string& path) {
     return starts;
 }
 
-Window FindTitled(Display* d, Window w, const char* title) {
+Window findTitled(Display* d, Window w, const char* title) {
     char* name = nullptr;
     if (XFetchName(d, w, &name) && name) {
         const bool match = std::strcmp(name, title) == 0;
@@ -95,7 +95,7 @@ Window FindTitled(Display* d, Window w, const char* title) {
     Window found = 0;
     if (XQueryTree(d, w, &root, &parent, &children, &n)) {
         for (unsigned i = 0; i < n && !found; ++i) {
-            found = FindTitled(d, children[i], title);
+            found = findTitled(d, children[i], title);
         }
         if (children) {
             XFree(children);
@@ -104,7 +104,7 @@ Window FindTitled(Display* d, Window w, const char* title) {
     return found;
 }
 
-bool Painted(Display* d, Window w) {
+bool painted(Display* d, Window w) {
     XImage* image = XGetImage(d, w, 576, 192, 1, 1, AllPlanes, ZPixmap);
     if (!image) {
         return false;
@@ -116,7 +116,7 @@ bool Painted(Display* d, Window w) {
     return pixel != 0xFFFFFF && pixel != 0;
 }
 
-void MovePointer(Display* d, Window w, int x, int y) {
+void movePointer(Display* d, Window w, int x, int y) {
     int rx = 0, ry = 0;
     Window child;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
@@ -124,7 +124,7 @@ void MovePointer(Display* d, Window w, int x, int y) {
     XSync(d, False);
 }
 
-bool Running(pid_t pid, int* status) {
+bool running(pid_t pid, int* status) {
     return waitpid(pid, status, WNOHANG) == 0;
 }
 
@@ -170,7 +170,7 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
     const fs::path here = fs::current_path();
     fs::current_path(cwd);
     pid_t pid = 0;
-    const double started = Now();
+    const double started = now();
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     fs::current_path(here);
     posix_spawn_file_actions_destroy(&actions);
@@ -182,69 +182,69 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
     int status = 0;
     Window w = 0;
     for (;;) {
-        if (!Running(pid, &status)) {
+        if (!running(pid, &status)) {
             f.error = "the viewer ended before its first frame";
             XCloseDisplay(d);
             return f;
         }
         if (!w) {
-            w = FindTitled(d, DefaultRootWindow(d), "OpenGL Sample");
+            w = findTitled(d, DefaultRootWindow(d), "OpenGL Sample");
         }
-        if (w && Painted(d, w)) {
+        if (w && painted(d, w)) {
             break;
         }
-        if (Now() - started > 600) {
+        if (now() - started > 600) {
             f.error = "no first frame in 10 minutes";
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             XCloseDisplay(d);
             return f;
         }
-        SleepMs(5);
+        sleepMs(5);
     }
-    f.firstFrameSeconds = Now() - started;
+    f.firstFrameSeconds = now() - started;
 
     // Idle: nothing happens for 3 s once the first frame has settled.
-    SleepMs(500);
-    const long long before = CpuTicks(pid);
-    const double from = Now();
-    SleepMs(3000);
-    const long long after = CpuTicks(pid);
+    sleepMs(500);
+    const long long before = cpuTicks(pid);
+    const double from = now();
+    sleepMs(3000);
+    const long long after = cpuTicks(pid);
     f.idleCpuPercent =
-        100.0 * static_cast<double>(after - before) / sysconf(_SC_CLK_TCK) / (Now() - from);
+        100.0 * static_cast<double>(after - before) / sysconf(_SC_CLK_TCK) / (now() - from);
 
     // Clicks in the treemap's first strip: the press until afficher writes its start.
-    MovePointer(d, w, 400, 100);
+    movePointer(d, w, 400, 100);
     std::vector<double> clicks;
     for (int i = 0; i < 3; ++i) {
-        const std::size_t had = Starts(starts).size();
-        const double pressed = Now();
+        const std::size_t had = readStarts(starts).size();
+        const double pressed = now();
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
         XFlush(d);
-        while (Starts(starts).size() == had && Now() - pressed < 60) {
-            SleepMs(1);
+        while (readStarts(starts).size() == had && now() - pressed < 60) {
+            sleepMs(1);
         }
-        const std::vector<double> all = Starts(starts);
+        const std::vector<double> all = readStarts(starts);
         if (all.size() > had) {
             clicks.push_back((all.back() - pressed) * 1000);
         }
-        SleepMs(200);
+        sleepMs(200);
     }
     std::sort(clicks.begin(), clicks.end());
     f.clickMs = clicks.empty() ? -1 : clicks[clicks.size() / 2];
-    f.peakRssBytes = PeakRss(pid);
+    f.peakRssBytes = peakRss(pid);
 
     const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-    const double pressed = Now();
+    const double pressed = now();
     XTestFakeKeyEvent(d, escape, True, CurrentTime);
     XTestFakeKeyEvent(d, escape, False, CurrentTime);
     XFlush(d);
-    while (Running(pid, &status) && Now() - pressed < 120) {
-        SleepMs(1);
+    while (running(pid, &status) && now() - pressed < 120) {
+        sleepMs(1);
     }
-    f.escapeMs = (Now() - pressed) * 1000;
-    if (Running(pid, &status)) {
+    f.escapeMs = (now() - pressed) * 1000;
+    if (running(pid, &status)) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         f.error = "Escape did not end the viewer";

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Now() {
+double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
@@ -47,7 +47,7 @@ struct InProcess {
 };
 
 // One frame as the program draws it.
-void Frame(HDC dc) {
+void frame(HDC dc) {
     glViewport(0, 0, kDrawingSize, kDrawingSize);
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -58,7 +58,7 @@ void Frame(HDC dc) {
     glFinish();
 }
 
-InProcess MeasureInProcess(std::uint64_t entries, HDC dc) {
+InProcess measureInProcess(std::uint64_t entries, HDC dc) {
     InProcess m;
     m.entries = entries;
     treegen::Options options;
@@ -67,45 +67,45 @@ InProcess MeasureInProcess(std::uint64_t entries, HDC dc) {
     tree = treegen::BuildTree(options, "/bench").release();
 
     ResetScene();
-    double t = Now();
-    Frame(dc);
-    m.firstFrame = Now() - t;
+    double t = now();
+    frame(dc);
+    m.firstFrame = now() - t;
     m.zones = countbtnr;
 
     const int redraws = 100;
-    t = Now();
+    t = now();
     for (int i = 0; i < redraws; ++i) {
-        Frame(dc);
+        frame(dc);
     }
-    m.redraw = (Now() - t) / redraws;
+    m.redraw = (now() - t) / redraws;
 
     const int full = entries >= 1000000 ? 1 : entries >= 100000 ? 3 : 50;
-    t = Now();
+    t = now();
     for (int i = 0; i < full; ++i) {
         ResetScene();
-        Frame(dc);
+        frame(dc);
     }
-    m.fullDraw = (Now() - t) / full;
+    m.fullDraw = (now() - t) / full;
 
     const int lookups = entries >= 1000000 ? 20 : 200;
     const DrawingPoint p = PixelToDrawing(400, 100);
     const Tree::SNode* chosen = nullptr;
-    t = Now();
+    t = now();
     for (int i = 0; i < lookups; ++i) {
         chosen = ChooseZoneNode(p.x, p.y);
     }
-    m.lookup = (Now() - t) / lookups;
+    m.lookup = (now() - t) / lookups;
     if (!chosen) {
         std::fprintf(stderr, "views_bench: no zone under (400, 100)\n");
     }
     return m;
 }
 
-LRESULT CALLBACK BenchProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK benchProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(w, message, wParam, lParam);
 }
 
-std::vector<std::uint64_t> ParseSizes(const char* text) {
+std::vector<std::uint64_t> parseSizes(const char* text) {
     std::vector<std::uint64_t> sizes;
     for (const char* p = text; *p;) {
         char* end = nullptr;
@@ -119,7 +119,7 @@ std::vector<std::uint64_t> ParseSizes(const char* text) {
 }
 
 // The generated tree of `entries` on disk, written once and kept for later runs.
-std::string TreeOnDisk(const std::string& trees, std::uint64_t entries) {
+std::string treeOnDisk(const std::string& trees, std::uint64_t entries) {
     const fs::path dir = fs::path(trees) / std::to_string(entries);
     if (!fs::exists(dir / ".complete")) {
         fs::remove_all(dir);
@@ -139,7 +139,7 @@ std::string TreeOnDisk(const std::string& trees, std::uint64_t entries) {
     return (dir / "tree").string();
 }
 
-const char* Verdict(bool met) {
+const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
             before = argv[++i];
         } else if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
-            sizes = ParseSizes(argv[++i]);
+            sizes = parseSizes(argv[++i]);
         } else if (std::strcmp(argv[i], "--trees") == 0 && i + 1 < argc) {
             trees = argv[++i];
         } else {
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     // Part 1: in this process.
     WNDCLASSA wc{};
     wc.style = CS_OWNDC;
-    wc.lpfnWndProc = BenchProc;
+    wc.lpfnWndProc = benchProc;
     wc.lpszClassName = "GLSample";
     RegisterClassA(&wc);
     HWND w = CreateWindowExA(0, "GLSample", "views_bench", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0,
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
                 "per entry", "redraw", "full draw", "lookup");
     std::vector<InProcess> inProcess;
     for (std::uint64_t n : sizes) {
-        InProcess m = MeasureInProcess(n, dc);
+        InProcess m = measureInProcess(n, dc);
         inProcess.push_back(m);
         std::printf("%12llu %8d %12.1f ms %9.2f us %9.2f ms %11.1f ms %9.3f ms\n",
                     static_cast<unsigned long long>(n), m.zones, m.firstFrame * 1e3,
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\nThe viewer run on the trees on disk (LP_NUM_THREADS=0):\n");
     for (std::uint64_t n : sizes) {
-        const std::string root = TreeOnDisk(trees, n);
+        const std::string root = treeOnDisk(trees, n);
         for (const auto& [label, program] : viewers) {
             rows.push_back({label, n, RunViewer(program, stub, root, trees)});
             if (!rows.back().f.ok) {
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
         const double bound = std::max(2 * small.redraw, 0.020);
         std::printf("  redraw at %llu: %.2f ms, at most %.2f ms: %s\n",
                     static_cast<unsigned long long>(m.entries), m.redraw * 1e3, bound * 1e3,
-                    Verdict(m.redraw <= bound));
+                    verdict(m.redraw <= bound));
     }
     double tiny = 0;
     for (const Row& r : rows) {
@@ -273,8 +273,8 @@ int main(int argc, char** argv) {
         std::printf("  at %llu: click %.1f ms (at most 50 at 1,000,000: %s), %.0f B per entry "
                     "(at most 150: %s), idle CPU %.1f %% (at most 2: %s)\n",
                     static_cast<unsigned long long>(r.entries), r.f.clickMs,
-                    r.entries > 1000000 ? "not a goal" : Verdict(r.f.clickMs <= 50), perEntry,
-                    Verdict(perEntry <= 150), r.f.idleCpuPercent, Verdict(r.f.idleCpuPercent <= 2));
+                    r.entries > 1000000 ? "not a goal" : verdict(r.f.clickMs <= 50), perEntry,
+                    verdict(perEntry <= 150), r.f.idleCpuPercent, verdict(r.f.idleCpuPercent <= 2));
     }
     return 0;
 }

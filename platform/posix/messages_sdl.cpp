@@ -23,7 +23,7 @@ volatile std::sig_atomic_t windowsOpen = 0;
 // A signal cannot wake SDL's wait: WaitMessage looks at the flag this often.
 constexpr int kSignalCheckMs = 100;
 
-extern "C" void OnQuitSignal(int) {
+extern "C" void onQuitSignal(int) {
     if (!windowsOpen) {
         // Before the window exists, or after it has gone, there is nothing to close: the
         // program ends at once, with the status a close request gives.
@@ -32,16 +32,16 @@ extern "C" void OnQuitSignal(int) {
     quitSignalled = 1;
 }
 
-bool Matches(const MSG& m, HWND window, UINT low, UINT high) {
+bool matches(const MSG& m, HWND window, UINT low, UINT high) {
     if (window != nullptr && m.hwnd != window) {
         return false;
     }
     return (low == 0 && high == 0) || (m.message >= low && m.message <= high);
 }
 
-bool TakeFrom(std::deque<MSG>& queue, MSG* out, HWND window, UINT low, UINT high, UINT remove) {
+bool takeFrom(std::deque<MSG>& queue, MSG* out, HWND window, UINT low, UINT high, UINT remove) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (Matches(*it, window, low, high)) {
+        if (matches(*it, window, low, high)) {
             *out = *it;
             if (remove & PM_REMOVE) {
                 queue.erase(it);
@@ -52,12 +52,12 @@ bool TakeFrom(std::deque<MSG>& queue, MSG* out, HWND window, UINT low, UINT high
     return false;
 }
 
-LPARAM PointBits(int x, int y) {
+LPARAM pointBits(int x, int y) {
     // Win32 packs coordinates in 16 bits each; negative ones wrap, as they do there.
     return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
 }
 
-void WindowEventMessage(const SDL_WindowEvent& event, MSG& m) {
+void windowEventMessage(const SDL_WindowEvent& event, MSG& m) {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
         m.message = WM_CLOSE;
@@ -75,7 +75,7 @@ void WindowEventMessage(const SDL_WindowEvent& event, MSG& m) {
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         m.message = WM_SIZE;
-        m.lParam = PointBits(event.data1, event.data2);
+        m.lParam = pointBits(event.data1, event.data2);
         break;
     default:
         break;
@@ -84,7 +84,7 @@ void WindowEventMessage(const SDL_WindowEvent& event, MSG& m) {
 
 // The events the program acts on get their Win32 message; every other one arrives as
 // WM_NULL, which goes to DefWindowProcA.
-MSG Translate(const SDL_Event& event) {
+MSG translate(const SDL_Event& event) {
     MSG m{};
     m.time = event.common.timestamp;
     switch (event.type) {
@@ -94,7 +94,7 @@ MSG Translate(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         m.hwnd = sdl_layer::WindowFromId(event.window.windowID);
-        WindowEventMessage(event.window, m);
+        windowEventMessage(event.window, m);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -108,7 +108,7 @@ MSG Translate(const SDL_Event& event) {
         if (event.button.button == SDL_BUTTON_LEFT) {
             m.message = WM_LBUTTONDOWN;
             m.wParam = MK_LBUTTON;
-            m.lParam = PointBits(event.button.x, event.button.y);
+            m.lParam = pointBits(event.button.x, event.button.y);
         }
         break;
     default:
@@ -118,7 +118,7 @@ MSG Translate(const SDL_Event& event) {
 }
 
 // The oldest window that needs painting, or null.
-HWND WindowToPaint(HWND filter) {
+HWND windowToPaint(HWND filter) {
     for (HWND w = sdl_layer::FirstWindow(); w; w = sdl_layer::NextWindow(w)) {
         if (w->needsPaint && !w->destroying && (filter == nullptr || filter == w)) {
             return w;
@@ -127,7 +127,7 @@ HWND WindowToPaint(HWND filter) {
     return nullptr;
 }
 
-bool TakeQuitSignal(bool remove) {
+bool takeQuitSignal(bool remove) {
     if (!quitSignalled || sdl_layer::FirstWindow() == nullptr) {
         return false;
     }
@@ -143,7 +143,7 @@ namespace sdl_layer {
 
 void HandleQuitSignals() {
     struct sigaction quit {};
-    quit.sa_handler = OnQuitSignal;
+    quit.sa_handler = onQuitSignal;
     sigemptyset(&quit.sa_mask);
     sigaction(SIGINT, &quit, nullptr);
     sigaction(SIGTERM, &quit, nullptr);
@@ -169,20 +169,20 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
     if (message == nullptr) {
         return FALSE;
     }
-    if (TakeFrom(posted, message, window, filterMin, filterMax, remove) ||
-        TakeFrom(input, message, window, filterMin, filterMax, remove)) {
+    if (takeFrom(posted, message, window, filterMin, filterMax, remove) ||
+        takeFrom(input, message, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
-    if (TakeQuitSignal(remove & PM_REMOVE)) {
+    if (takeQuitSignal(remove & PM_REMOVE)) {
         *message = MSG{sdl_layer::FirstWindow(), WM_CLOSE, 0, 0, SDL_GetTicks(), {0, 0}};
-        if (Matches(*message, window, filterMin, filterMax)) {
+        if (matches(*message, window, filterMin, filterMax)) {
             return TRUE;
         }
     }
     SDL_Event event;
     while (SDL_WasInit(SDL_INIT_VIDEO) && SDL_PollEvent(&event)) {
-        input.push_back(Translate(event));
-        if (Matches(input.back(), window, filterMin, filterMax)) {
+        input.push_back(translate(event));
+        if (matches(input.back(), window, filterMin, filterMax)) {
             *message = input.back();
             if (remove & PM_REMOVE) {
                 input.pop_back();
@@ -198,9 +198,9 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
         return TRUE;
     }
     // Last, as on Windows; it stays until the window is validated.
-    if (HWND paint = WindowToPaint(window)) {
+    if (HWND paint = windowToPaint(window)) {
         *message = MSG{paint, WM_PAINT, 0, 0, SDL_GetTicks(), {0, 0}};
-        if (Matches(*message, window, filterMin, filterMax)) {
+        if (matches(*message, window, filterMin, filterMax)) {
             return TRUE;
         }
     }
@@ -210,7 +210,7 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
 BOOL WaitMessage() {
     for (;;) {
         if (!posted.empty() || !input.empty() || quitRequested || quitSignalled ||
-            WindowToPaint(nullptr) != nullptr) {
+            windowToPaint(nullptr) != nullptr) {
             return TRUE;
         }
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -220,7 +220,7 @@ BOOL WaitMessage() {
         }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, kSignalCheckMs)) {
-            input.push_back(Translate(event));
+            input.push_back(translate(event));
         }
     }
 }

@@ -39,34 +39,34 @@ HCURSOR__ systemCursor;
 constexpr int kStockBrushes = 6;
 HBRUSH__ stockBrushes[kStockBrushes];
 
-bool SameName(const std::string& a, const char* b) {
+bool sameName(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
 }
 
-WindowClass* FindClass(const char* name) {
+WindowClass* findClass(const char* name) {
     for (WindowClass& c : classes) {
-        if (SameName(c.name, name)) {
+        if (sameName(c.name, name)) {
             return &c;
         }
     }
     return nullptr;
 }
 
-bool NonEmpty(const char* variable) {
+bool nonEmpty(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
 }
 
-bool StartVideo() {
+bool startVideo() {
     if (videoUp) {
         return true;
     }
-    bool driverChosenHere = !NonEmpty("SDL_VIDEODRIVER");
+    bool driverChosenHere = !nonEmpty("SDL_VIDEODRIVER");
     if (driverChosenHere) {
         // Left alone, SDL falls back to an invisible offscreen surface when no display
         // answers, and the program would draw for nobody. Wayland only when it is there:
         // its client library complains on stderr when it is not.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, NonEmpty("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, nonEmpty("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
     }
     // Closing a window says so itself (WM_CLOSE).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -74,7 +74,7 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl_layer::HandleQuitSignals();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (driverChosenHere && !NonEmpty("DISPLAY") && !NonEmpty("WAYLAND_DISPLAY")) {
+        if (driverChosenHere && !nonEmpty("DISPLAY") && !nonEmpty("WAYLAND_DISPLAY")) {
             return sdl_layer::Fail(ERROR_NOT_SUPPORTED, "no display (DISPLAY is not set)");
         }
         return sdl_layer::Fail(ERROR_NOT_SUPPORTED, std::string("no display: ") + SDL_GetError());
@@ -83,7 +83,7 @@ bool StartVideo() {
     return true;
 }
 
-void StopVideoIfIdle() {
+void stopVideoIfIdle() {
     if (videoUp && windows.empty() && contexts.empty()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoUp = false;
@@ -93,7 +93,7 @@ void StopVideoIfIdle() {
 
 // X11 visuals and EGL configurations are fixed when an SDL window is created, so the
 // buffers must be asked for before it.
-void RequestBuffers(const PixelBuffers& b) {
+void requestBuffers(const PixelBuffers& b) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, b.red);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, b.green);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, b.blue);
@@ -112,7 +112,7 @@ void RequestBuffers(const PixelBuffers& b) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
 }
 
-PixelBuffers BuffersFor(const PIXELFORMATDESCRIPTOR& pfd) {
+PixelBuffers buffersFor(const PIXELFORMATDESCRIPTOR& pfd) {
     PixelBuffers b;
     int perChannel = pfd.cColorBits >= 24 ? 8 : pfd.cColorBits / 3;
     b.red = pfd.cRedBits ? pfd.cRedBits : perChannel;
@@ -129,7 +129,7 @@ PixelBuffers BuffersFor(const PIXELFORMATDESCRIPTOR& pfd) {
     return b;
 }
 
-Uint32 FlagsFor(DWORD style) {
+Uint32 flagsFor(DWORD style) {
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if ((style & WS_POPUP) && !(style & WS_CAPTION)) {
@@ -140,19 +140,19 @@ Uint32 FlagsFor(DWORD style) {
 
 // A new SDL window in place of the old one, with other buffers. The old one stays if the
 // new one cannot be made.
-bool Recreate(HWND window, const PixelBuffers& buffers) {
+bool recreate(HWND window, const PixelBuffers& buffers) {
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
     SDL_GetWindowSize(window->sdl, &width, &height);
     const Uint32 kept =
         SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS;
     Uint32 flags = (SDL_GetWindowFlags(window->sdl) & kept) | SDL_WINDOW_OPENGL;
-    RequestBuffers(buffers);
+    requestBuffers(buffers);
     SDL_Window* fresh =
         SDL_CreateWindow(SDL_GetWindowTitle(window->sdl), x, y, width, height, flags);
     if (fresh == nullptr) {
         std::string why = SDL_GetError();
-        RequestBuffers(window->buffers);
+        requestBuffers(window->buffers);
         return sdl_layer::Fail(ERROR_INVALID_PIXEL_FORMAT, "pixel format not available: " + why);
     }
     SDL_DestroyWindow(window->sdl);
@@ -161,7 +161,7 @@ bool Recreate(HWND window, const PixelBuffers& buffers) {
     return true;
 }
 
-HWND OwnerOf(HDC dc) {
+HWND ownerOf(HDC dc) {
     for (auto& w : windows) {
         if (&w->dc == dc) {
             return w.get();
@@ -170,12 +170,12 @@ HWND OwnerOf(HDC dc) {
     return nullptr;
 }
 
-bool IsContext(HGLRC context) {
+bool isContext(HGLRC context) {
     return std::any_of(contexts.begin(), contexts.end(),
                        [context](const auto& c) { return c.get() == context; });
 }
 
-bool IsSystemResource(HINSTANCE instance, LPCSTR name, uintptr_t first, uintptr_t last) {
+bool isSystemResource(HINSTANCE instance, LPCSTR name, uintptr_t first, uintptr_t last) {
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
     return instance == nullptr && id >= first && id <= last;
 }
@@ -238,7 +238,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
         Fail(ERROR_INVALID_PARAMETER, "incomplete window class");
         return 0;
     }
-    if (FindClass(windowClass->lpszClassName) != nullptr) {
+    if (findClass(windowClass->lpszClassName) != nullptr) {
         Fail(ERROR_CLASS_ALREADY_EXISTS,
              std::string("class ") + windowClass->lpszClassName + " is already registered");
         return 0;
@@ -249,13 +249,13 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     auto it = std::find_if(classes.begin(), classes.end(), [className](const WindowClass& c) {
-        return className != nullptr && SameName(c.name, className);
+        return className != nullptr && sameName(c.name, className);
     });
     if (it == classes.end()) {
         return Fail(ERROR_CLASS_DOES_NOT_EXIST, "no such window class");
     }
     for (auto& w : windows) {
-        if (SameName(w->className, className)) {
+        if (sameName(w->className, className)) {
             return Fail(ERROR_CLASS_HAS_WINDOWS, "windows of the class still exist");
         }
     }
@@ -266,13 +266,13 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
-    const WindowClass* windowClass = className ? FindClass(className) : nullptr;
+    const WindowClass* windowClass = className ? findClass(className) : nullptr;
     if (windowClass == nullptr) {
         Fail(ERROR_CANNOT_FIND_WND_CLASS,
              std::string("no window class named ") + (className ? className : "(null)"));
         return nullptr;
     }
-    if (!StartVideo()) {
+    if (!startVideo()) {
         return nullptr;
     }
     auto window = std::make_unique<HWND__>();
@@ -280,12 +280,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->classStyle = windowClass->style;
     window->proc = windowClass->proc;
 
-    RequestBuffers(window->buffers);
+    requestBuffers(window->buffers);
     window->sdl = SDL_CreateWindow(windowName ? windowName : "", x, y, std::max(width, 1),
-                                   std::max(height, 1), FlagsFor(style));
+                                   std::max(height, 1), flagsFor(style));
     if (window->sdl == nullptr) {
         Fail(ERROR_NOT_SUPPORTED, SDL_GetError());
-        StopVideoIfIdle();
+        stopVideoIfIdle();
         return nullptr;
     }
     HWND handle = window.get();
@@ -307,7 +307,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
     for (auto& w : windows) {
-        if (w->destroying || (className && !SameName(w->className, className))) {
+        if (w->destroying || (className && !sameName(w->className, className))) {
             continue;
         }
         if (windowName == nullptr || std::string(SDL_GetWindowTitle(w->sdl)) == windowName) {
@@ -345,7 +345,7 @@ BOOL DestroyWindow(HWND window) {
     windows.erase(std::find_if(windows.begin(), windows.end(),
                                [window](const auto& w) { return w.get() == window; }));
     sdl_layer::SetWindowsOpen(!windows.empty());
-    StopVideoIfIdle();
+    stopVideoIfIdle();
     return TRUE;
 }
 
@@ -362,7 +362,7 @@ int ReleaseDC(HWND window, HDC dc) {
 }
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
-    if (OwnerOf(dc) == nullptr || request == nullptr ||
+    if (ownerOf(dc) == nullptr || request == nullptr ||
         request->nSize != sizeof(PIXELFORMATDESCRIPTOR)) {
         Fail(ERROR_INVALID_PARAMETER, "invalid device context or pixel format request");
         return 0;
@@ -375,7 +375,7 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
 }
 
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request) {
-    HWND window = OwnerOf(dc);
+    HWND window = ownerOf(dc);
     if (window == nullptr || request == nullptr || format != 1 ||
         request->iPixelType != PFD_TYPE_RGBA) {
         return Fail(ERROR_INVALID_PIXEL_FORMAT, "invalid pixel format");
@@ -383,8 +383,8 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request) {
     if (dc->pixelFormat != 0) {
         return Fail(ERROR_INVALID_PIXEL_FORMAT, "the window's pixel format is already set");
     }
-    PixelBuffers buffers = BuffersFor(*request);
-    if (!(buffers == window->buffers) && !Recreate(window, buffers)) {
+    PixelBuffers buffers = buffersFor(*request);
+    if (!(buffers == window->buffers) && !recreate(window, buffers)) {
         return FALSE;
     }
     dc->pixelFormat = format;
@@ -392,7 +392,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request) {
 }
 
 BOOL SwapBuffers(HDC dc) {
-    HWND window = OwnerOf(dc);
+    HWND window = ownerOf(dc);
     if (window == nullptr) {
         return Fail(ERROR_INVALID_HANDLE, "no such device context");
     }
@@ -401,7 +401,7 @@ BOOL SwapBuffers(HDC dc) {
 }
 
 HGLRC wglCreateContext(HDC dc) {
-    HWND window = OwnerOf(dc);
+    HWND window = ownerOf(dc);
     if (window == nullptr) {
         Fail(ERROR_INVALID_HANDLE, "no such device context");
         return nullptr;
@@ -430,8 +430,8 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
         }
         return TRUE;
     }
-    HWND window = OwnerOf(dc);
-    if (window == nullptr || !IsContext(context)) {
+    HWND window = ownerOf(dc);
+    if (window == nullptr || !isContext(context)) {
         return Fail(ERROR_INVALID_HANDLE, "no such device context or OpenGL context");
     }
     if (SDL_GL_MakeCurrent(window->sdl, context->context) != 0) {
@@ -442,7 +442,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
 
 namespace {
 
-BOOL WINAPI SwapIntervalExt(int interval) {
+BOOL WINAPI swapIntervalExt(int interval) {
     return SDL_GL_SetSwapInterval(interval) == 0 ? TRUE : FALSE;
 }
 
@@ -451,7 +451,7 @@ BOOL WINAPI SwapIntervalExt(int interval) {
 PROC wglGetProcAddress(LPCSTR name) {
     // The one extension the program asks for; SDL knows whether the driver has it.
     if (name != nullptr && std::string(name) == "wglSwapIntervalEXT") {
-        return reinterpret_cast<PROC>(&SwapIntervalExt);
+        return reinterpret_cast<PROC>(&swapIntervalExt);
     }
     return nullptr;
 }
@@ -467,12 +467,12 @@ BOOL wglDeleteContext(HGLRC context) {
     }
     SDL_GL_DeleteContext(context->context);
     contexts.erase(it);
-    StopVideoIfIdle();
+    stopVideoIfIdle();
     return TRUE;
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
-    if (!IsSystemResource(instance, name, 32512, 32518)) {
+    if (!isSystemResource(instance, name, 32512, 32518)) {
         Fail(ERROR_RESOURCE_NAME_NOT_FOUND, "no such icon");
         return nullptr;
     }
@@ -480,7 +480,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    if (!IsSystemResource(instance, name, 32512, 32651)) {
+    if (!isSystemResource(instance, name, 32512, 32651)) {
         Fail(ERROR_RESOURCE_NAME_NOT_FOUND, "no such cursor");
         return nullptr;
     }

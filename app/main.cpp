@@ -8,6 +8,7 @@
 #include "click.h"
 #include "command_line.h"
 #include "opengl.h"
+#include "platform.h"
 #include "scene.h"
 #include "startup.h"
 

@@ -9,8 +9,11 @@ target_link_libraries(platform_gl INTERFACE OpenGL::GL)
 if(WIN32)
     add_library(platform_window INTERFACE)
     target_link_libraries(platform_window INTERFACE platform_gl platform_fs user32 gdi32)
-    # Windows calls WinMain itself; the program is built with WIN32_EXECUTABLE.
-    add_library(platform_entry INTERFACE)
+    # The C runtime's main, calling WinMain; an object library, so the program always links
+    # it (WinMain itself lives in a library). The program is built with WIN32_EXECUTABLE.
+    add_library(platform_entry OBJECT win32/entry_win32.cpp)
+    target_link_libraries(platform_entry PRIVATE disktree_warnings)
+    target_link_libraries(platform_entry PUBLIC platform_window)
 else()
     find_package(SDL2 REQUIRED)
     add_library(platform_window

@@ -25,8 +25,6 @@
 
 namespace {
 
-thread_local DWORD threadError = ERROR_SUCCESS;
-
 // Directories opened only to pass through on the way to a long path's last name.
 constexpr int kPassFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
@@ -49,7 +47,7 @@ DWORD errorFromErrno(int e) {
 }
 
 void failWith(int e) {
-    threadError = errorFromErrno(e);
+    SetLastError(errorFromErrno(e));
 }
 
 // Windows counts 100 ns ticks from 1601-01-01.
@@ -296,7 +294,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
         wildcard = full.substr(slash + 1);
     }
     if (wildcard.empty()) {
-        threadError = ERROR_FILE_NOT_FOUND;
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     int fd = openDirForReading(dir);
@@ -307,7 +305,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     Search* search = new (std::nothrow) Search;
     if (!search) {
         close(fd);
-        threadError = ERROR_NOT_ENOUGH_MEMORY;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
     }
     if (!readNames(fd, wildcard.c_str(), *search)) {
@@ -317,7 +315,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     }
     if (!nextEntry(*search, data)) {
         delete search;
-        threadError = ERROR_FILE_NOT_FOUND;
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     return search;
@@ -325,11 +323,11 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
 
 BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
-        threadError = ERROR_INVALID_HANDLE;
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (!nextEntry(*static_cast<Search*>(handle), data)) {
-        threadError = ERROR_NO_MORE_FILES;
+        SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
     return TRUE;
@@ -337,7 +335,7 @@ BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
 
 BOOL FindClose(HANDLE handle) {
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
-        threadError = ERROR_INVALID_HANDLE;
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     delete static_cast<Search*>(handle);
@@ -355,7 +353,7 @@ DWORD GetFileAttributesA(LPCSTR path) {
 
 BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID out) {
     if (level != GetFileExInfoStandard || out == nullptr) {
-        threadError = ERROR_INVALID_PARAMETER;
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     struct stat st;
@@ -372,14 +370,6 @@ BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID out)
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data->nFileSizeLow = static_cast<DWORD>(size);
     return TRUE;
-}
-
-DWORD GetLastError() {
-    return threadError;
-}
-
-void SetLastError(DWORD code) {
-    threadError = code;
 }
 
 void Sleep(DWORD milliseconds) {

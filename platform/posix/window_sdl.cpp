@@ -2,6 +2,8 @@
 // SDL2. The SDL video subsystem is up exactly while a window or a GL context exists.
 #include "window_sdl.h"
 
+#include "errors_posix.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -29,7 +31,6 @@ struct WindowClass {
 std::vector<WindowClass> classes;
 std::vector<std::unique_ptr<HWND__>> windows; // in creation order
 std::vector<std::unique_ptr<HGLRC__>> contexts;
-std::string lastError;
 ATOM nextAtom = 0xC000;
 bool videoUp = false;
 
@@ -219,18 +220,13 @@ bool IsWindow(HWND window) {
 }
 
 bool Fail(DWORD code, const std::string& text) {
-    SetLastError(code);
-    lastError = text;
+    posix_layer::SetLastErrorWithDetail(code, text);
     return false;
 }
 
 } // namespace sdl_layer
 
 using sdl_layer::Fail;
-
-const char* PlatformErrorText() {
-    return lastError.c_str();
-}
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     if (windowClass == nullptr || windowClass->lpszClassName == nullptr ||

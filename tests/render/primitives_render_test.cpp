@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "opengl.h"
+#include "platform.h"
 #include "pixel_format.h"
 #include "primitives.h"
 #include "winapi.h"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "opengl.h"
+#include "platform.h"
 #include "pixel_format.h"
 #include "winapi.h"
 

@@ -3,4 +3,3 @@
 
 #include "winbase_posix.h"
 #include "winuser_posix.h"
-#include "paths_posix.h"

@@ -279,10 +279,6 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
 
-// Not Win32: a line of text telling why the last failed window-system or OpenGL call of
-// this layer failed, for a message to the user; empty while none has failed.
-const char* PlatformErrorText();
-
 // The program's own entry, called by this layer's main with the command line after the
 // program name.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);

@@ -1,22 +1,5 @@
-// On Windows the real API is used.
+// What disktree needs of the Win32 API: on Windows the system's own, with the kernel calls
+// of the directory listing taken over for UTF-8 names and long paths (winbase_win32.h).
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-inline bool IsPathSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
-// The system's text for the last error of the calling thread, without its line end, for
-// a one-line message; empty when there is none.
-inline const char* PlatformErrorText() {
-    static char text[256];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             GetLastError(), 0, text, sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.')) {
-        --n;
-    }
-    text[n] = '\0';
-    return text;
-}
+#include "winbase_win32.h"

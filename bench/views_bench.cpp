@@ -22,6 +22,7 @@
 #include "click.h"
 #include "opengl.h"
 #include "picture.h"
+#include "platform.h"
 #include "scene.h"
 #include "shell.h"
 #include "treegen.h"

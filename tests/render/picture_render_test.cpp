@@ -8,6 +8,7 @@
 #include "opengl.h"
 #include "picture.h"
 #include "pixel_format.h"
+#include "platform.h"
 #include "primitives.h"
 #include "winapi.h"
 

@@ -3,8 +3,8 @@
 // then. The swap is atomic (renameat2 RENAME_EXCHANGE), so any user who can write in the
 // scanned tree can win this race at will.
 //
-// Without the listing's check that the directory is still what the attribute query saw,
-// about 40 % of the scans below list the outside directory.
+// Without the lister's checks (O_NOFOLLOW, and the same device and inode as the query
+// saw), about a quarter of the scans below list the outside directory.
 #include <atomic>
 #include <chrono>
 #include <cstdio>

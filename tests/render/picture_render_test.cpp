@@ -1,13 +1,14 @@
 // The kept picture drawn back, for real, in a window larger than the drawing: every pixel
 // as the primitives drew it, at the top-left corner, and only what was kept.
 #include <random>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "opengl.h"
 #include "picture.h"
-#include "pixel_format.h"
+#include "gl_window.h"
 #include "platform.h"
 #include "primitives.h"
 #include "winapi.h"
@@ -17,45 +18,17 @@ namespace {
 constexpr int kWidth = 900;
 constexpr int kHeight = 1000;
 
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class Picture : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        WNDCLASSA wc{};
-        wc.style = CS_OWNDC;
-        wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = "PictureTest";
-        RegisterClassA(&wc);
-        window_ = CreateWindowExA(0, "PictureTest", "picture test", WS_POPUP | WS_VISIBLE, 0, 0,
-                                  kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-        if (!window_) {
-            return;
-        }
-        dc_ = GetDC(window_);
-        const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest(16);
-        SetPixelFormat(dc_, ChoosePixelFormat(dc_, &pfd), &pfd);
-        rc_ = wglCreateContext(dc_);
-        if (rc_ && !wglMakeCurrent(dc_, rc_)) {
-            wglDeleteContext(rc_);
-            rc_ = nullptr;
-        }
+        gl_ = std::make_unique<GlWindow>("PictureTest", kWidth, kHeight);
     }
     static void TearDownTestSuite() {
-        if (rc_) {
-            wglMakeCurrent(nullptr, nullptr);
-            wglDeleteContext(rc_);
-        }
-        if (window_) {
-            DestroyWindow(window_);
-        }
-        UnregisterClassA("PictureTest", nullptr);
+        gl_.reset();
         ForgetPicture();
     }
     void SetUp() override {
-        ASSERT_NE(rc_, nullptr) << PlatformErrorText();
+        ASSERT_NE(gl_->context(), nullptr) << PlatformErrorText();
         ForgetPicture();
         // The drawing at the top-left corner, as the program places it.
         glViewport(0, kHeight - kDrawingSize, kDrawingSize, kDrawingSize);
@@ -98,14 +71,10 @@ class Picture : public ::testing::Test {
         return differ;
     }
 
-    static HWND window_;
-    static HDC dc_;
-    static HGLRC rc_;
+    static std::unique_ptr<GlWindow> gl_;
 };
 
-HWND Picture::window_ = nullptr;
-HDC Picture::dc_ = nullptr;
-HGLRC Picture::rc_ = nullptr;
+std::unique_ptr<GlWindow> Picture::gl_;
 
 TEST_F(Picture, ShownAgainPixelForPixel) {
     DrawSomething();

@@ -5,13 +5,14 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "opengl.h"
 #include "platform.h"
-#include "pixel_format.h"
+#include "gl_window.h"
 #include "primitives.h"
 #include "winapi.h"
 
@@ -87,46 +88,12 @@ bool Near(int value, double level) {
     return std::abs(value - level * 255.0) <= 1.0;
 }
 
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class Render : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        WNDCLASSA wc{};
-        wc.style = CS_OWNDC;
-        wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = "RenderTest";
-        RegisterClassA(&wc);
-        window_ = CreateWindowExA(0, "RenderTest", "render test", WS_POPUP | WS_VISIBLE, 0, 0,
-                                  kSize, kSize, nullptr, nullptr, nullptr, nullptr);
-        if (!window_) {
-            return;
-        }
-        dc_ = GetDC(window_);
-        const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest(16);
-        SetPixelFormat(dc_, ChoosePixelFormat(dc_, &pfd), &pfd);
-        rc_ = wglCreateContext(dc_);
-        if (rc_ && !wglMakeCurrent(dc_, rc_)) {
-            wglDeleteContext(rc_);
-            rc_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        if (rc_) {
-            wglMakeCurrent(nullptr, nullptr);
-            wglDeleteContext(rc_);
-        }
-        if (window_) {
-            DestroyWindow(window_);
-        }
-        UnregisterClassA("RenderTest", nullptr);
-        rc_ = nullptr;
-        window_ = nullptr;
-    }
+    static void SetUpTestSuite() { gl_ = std::make_unique<GlWindow>("RenderTest", kSize, kSize); }
+    static void TearDownTestSuite() { gl_.reset(); }
     void SetUp() override {
-        ASSERT_NE(rc_, nullptr) << PlatformErrorText();
+        ASSERT_NE(gl_->context(), nullptr) << PlatformErrorText();
         glClearColor(1, 1, 1, 0);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -139,14 +106,10 @@ class Render : public ::testing::Test {
         return image;
     }
 
-    static HWND window_;
-    static HDC dc_;
-    static HGLRC rc_;
+    static std::unique_ptr<GlWindow> gl_;
 };
 
-HWND Render::window_ = nullptr;
-HDC Render::dc_ = nullptr;
-HGLRC Render::rc_ = nullptr;
+std::unique_ptr<GlWindow> Render::gl_;
 
 // A level c fills with (c, c + 0.1, c + 0.2), each clamped to 1, exactly the rectangle's
 // pixels: those whose centres lie inside.

@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "click.h"
+#include "diagram.h"
 #include "opengl.h"
 #include "picture.h"
 #include "platform.h"
 #include "scene.h"
 #include "shell.h"
 #include "treegen.h"
+#include "treemap.h"
 #include "viewer_run.h"
 #include "zones.h"
 
@@ -80,11 +82,20 @@ InProcess measureInProcess(std::uint64_t entries, HDC dc) {
     }
     m.redraw = (now() - t) / redraws;
 
+    // What every frame did before the picture was kept: the table emptied, both views
+    // laid out and drawn again.
     const int full = entries >= 1000000 ? 1 : entries >= 100000 ? 3 : 50;
     t = now();
     for (int i = 0; i < full; ++i) {
-        ResetScene();
-        frame(dc);
+        glClearColor(1, 1, 1, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPushMatrix();
+        vider_boutons();
+        treemap();
+        base();
+        glPopMatrix();
+        SwapBuffers(dc);
+        glFinish();
     }
     m.fullDraw = (now() - t) / full;
 

@@ -173,11 +173,10 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
         takeFrom(input, message, window, filterMin, filterMax, remove)) {
         return TRUE;
     }
-    if (takeQuitSignal(remove & PM_REMOVE)) {
-        *message = MSG{sdl_layer::FirstWindow(), WM_CLOSE, 0, 0, SDL_GetTicks(), {0, 0}};
-        if (matches(*message, window, filterMin, filterMax)) {
-            return TRUE;
-        }
+    const MSG signalled{sdl_layer::FirstWindow(), WM_CLOSE, 0, 0, SDL_GetTicks(), {0, 0}};
+    if (matches(signalled, window, filterMin, filterMax) && takeQuitSignal(remove & PM_REMOVE)) {
+        *message = signalled;
+        return TRUE;
     }
     SDL_Event event;
     while (SDL_WasInit(SDL_INIT_VIDEO) && SDL_PollEvent(&event)) {

@@ -84,7 +84,8 @@ TEST_P(SceneOnce, FirstFrameBuildsWhatThePerFrameWalkBuiltLaterFramesWalkNothing
     EXPECT_EQ(recordedCalls().size(), walkCalls.size()) << "a later frame walked the tree";
     EXPECT_EQ(recordedPicture().shows, 3);
     ASSERT_EQ(countbtnr, static_cast<int>(once.zones.size()));
-    EXPECT_EQ(std::memcmp(btnr, once.zones.data(), once.zones.size() * sizeof(Bouton)), 0);
+    EXPECT_TRUE(once.zones.empty() ||
+                std::memcmp(btnr, once.zones.data(), once.zones.size() * sizeof(Bouton)) == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SceneOnce, testing::Values(1, 2, 300, 20000));

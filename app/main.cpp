@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "arguments.h"
 #include "click.h"
-#include "command_line.h"
 #include "opengl.h"
 #include "platform.h"
 #include "scene.h"
 #include "startup.h"
+#include "viewer_start.h"
 
 namespace {
 
@@ -63,14 +62,8 @@ void reportFailure(const char* what) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-    const CommandLine line = ParseCommandLine(Program::Viewer, ProgramArguments());
-    const int answered = AnswerCommandLine(Program::Viewer, line, stdout, stderr);
-    if (answered >= 0) {
-        return answered;
-    }
-    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
-    ScanRoot(rootPath.c_str(), line.scan);
-    return RunWindow(hInstance);
+    const int status = StartViewer();
+    return status >= 0 ? status : RunWindow(hInstance);
 }
 
 int RunWindow(HINSTANCE hInstance) {

@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "command_line.h"
+#include "root_check.h"
 #include "startup.h"
 
 namespace {
@@ -77,6 +78,13 @@ int main(int argc, char** argv) {
     }
     const char end = line.nulRecords ? '\0' : '\n';
     const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    // Said, then scanned all the same: the records show what could be read.
+    const std::string problem = RootProblem(rootPath);
+    if (!problem.empty()) {
+        const std::string message =
+            RootProblemLine("disktree-scan", rootPath, !line.hasRoot, problem);
+        std::fputs(message.c_str(), stderr);
+    }
     ScanRoot(rootPath.c_str(), line.scan);
 
     // Pre-order walk rebuilding each path the way the scan did.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "files.h"
 #include "process.h"
+#include "scan_process.h"
 #include "temp_tree.h"
 
 namespace {
@@ -129,6 +131,109 @@ TEST(ScanTool, OptionsAfterDirAndNulRecords) {
     const Outcome run = runProgram(DISKTREE_SCAN, {t.path(), "-j", "2", "-0"}, "/");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "3\t" + t.path() + '\0' + "3\t" + t.path() + "/a" + '\0');
+}
+
+// A root that cannot be listed: one line naming the bytes of the path as read and why,
+// then the records of what there is, as before.
+struct RootCase {
+    const char* label;
+    bool viaChemin;     // the path is the first line of chemin.txt, else DIR
+    std::string suffix; // appended to the fixture's path
+    std::string line;   // expected stderr, with ROOT for the fixture's path
+};
+
+void PrintTo(const RootCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RootProblems : public ::testing::TestWithParam<RootCase> {};
+
+TEST_P(RootProblems, OneLineQuotingThePath) {
+    TempTree t;
+    t.dir("folder");
+    t.file("folder/a", 4);
+    t.file("file", 9);
+    const RootCase& c = GetParam();
+    const std::string root = t.path() + c.suffix;
+    std::vector<std::string> args;
+    if (c.viaChemin) {
+        writeFile(t.at("chemin.txt"), root + "\r\nignored\n");
+    } else {
+        args.push_back(root);
+    }
+    const Outcome run = runProgram(DISKTREE_SCAN, args, t.path());
+    std::string want = c.line;
+    want.replace(want.find("ROOT"), 4, t.path());
+    EXPECT_EQ(run.err, want);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(run.out.find('\t') + 1), root + "\n"); // the root's own record
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, RootProblems,
+    ::testing::Values(
+        RootCase{"Missing", false, "/missing",
+                 "disktree-scan: cannot list 'ROOT/missing': no such file or folder\n"},
+        RootCase{"AFile", false, "/file", "disktree-scan: cannot list 'ROOT/file': not a folder\n"},
+        RootCase{"BelowAFile", false, "/file/x",
+                 "disktree-scan: cannot list 'ROOT/file/x': no such file or folder\n"},
+        RootCase{"TrailingBlank", true, "/folder ",
+                 "disktree-scan: cannot list 'ROOT/folder ' (the first line of chemin.txt): no "
+                 "such file or folder\n"},
+        RootCase{"TrailingTab", true, "/folder\t",
+                 "disktree-scan: cannot list 'ROOT/folder\\x09' (the first line of chemin.txt): "
+                 "no such file or folder\n"},
+        RootCase{"Quoted", false, "/'folder'",
+                 "disktree-scan: cannot list 'ROOT/\\'folder\\'': no such file or folder\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RootProblems, ByteOrderMarkFromNotepadIsShown) {
+    TempTree t;
+    t.dir("folder");
+    writeFile(t.at("chemin.txt"), "\xEF\xBB\xBF" + t.at("folder") + "\n");
+    const Outcome run = runProgram(DISKTREE_SCAN, {}, t.path());
+    EXPECT_EQ(run.err, "disktree-scan: cannot list '\\xEF\\xBB\\xBF" + t.at("folder") +
+                           "' (the first line of chemin.txt): no such file or folder\n");
+}
+
+TEST(RootProblems, GoodRootsSayNothing) {
+    TempTree t;
+    t.dir("empty");
+    t.dir("full");
+    t.file("full/a", 1);
+    t.link("full", "link");
+    for (const std::string& root : {t.at("empty"), t.at("full"), t.at("full/"), t.at("link")}) {
+        const Outcome run = runProgram(DISKTREE_SCAN, {root}, t.path());
+        EXPECT_EQ(run.err, "") << root;
+        EXPECT_EQ(run.status, 0) << root;
+    }
+    // An empty root is the working directory.
+    EXPECT_EQ(runProgram(DISKTREE_SCAN, {""}, t.path()).err, "");
+}
+
+TEST(RootProblems, FolderWithoutReadPermission) {
+    const std::string why = whyNoNobody();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempTree t;
+    t.dir("closed");
+    t.file("closed/a", 1);
+    chmod(t.path().c_str(), 0755);
+    chmod(t.at("closed").c_str(), 0311); // may be entered, not listed
+    ScanToolOptions options;
+    options.asNobody = true;
+    const ScanRun run = runScanTool(t.at("closed"), options);
+    EXPECT_EQ(run.err, "disktree-scan: cannot list '" + t.at("closed") + "': permission denied\n");
+}
+
+// Faults: the viewer scans (and checks the root) before finding there is no display.
+TEST(Viewer, NoDisplayIsTheOnlyWordAndComesFirst) {
+    TempTree t;
+    const Outcome run = runProgram(DISKTREE_VIEWER, {t.at("missing")}, t.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "disktree: cannot open the window: no display (DISPLAY is not set)\n");
+    EXPECT_EQ(run.out, "");
 }
 
 } // namespace

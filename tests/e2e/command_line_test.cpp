@@ -31,4 +31,18 @@ TEST_F(CommandLineTest, DirArgumentWinsOverChemin) {
     EXPECT_EQ(launches[0].args, std::vector<std::string>{names.first});
 }
 
+// Fault: a chemin.txt naming nothing gives a blank window and not a word.
+TEST_F(CommandLineTest, UnlistableRootIsSaidThenShown) {
+    RunOptions options;
+    options.writeChemin = false;
+    writeFile(Work() + "/chemin.txt", Root() + "/missing \n");
+    Run(options);
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    QuitWithEscape(window);
+    EXPECT_EQ(ViewerStderr(), "disktree: cannot list '" + Root() +
+                                  "/missing ' (the first line of chemin.txt): no such file or "
+                                  "folder\n");
+}
+
 } // namespace

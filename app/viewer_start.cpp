@@ -1,0 +1,32 @@
+#include "viewer_start.h"
+
+#include <cstdio>
+#include <string>
+
+#include "arguments.h"
+#include "command_line.h"
+#include "display.h"
+#include "root_check.h"
+#include "startup.h"
+
+int StartViewer() {
+    const CommandLine line = ParseCommandLine(Program::Viewer, ProgramArguments());
+    const int answered = AnswerCommandLine(Program::Viewer, line, stdout, stderr);
+    if (answered >= 0) {
+        return answered;
+    }
+    // A scan of a whole disk takes long: find out first whether its picture can be shown.
+    const std::string noDisplay = DisplayProblem();
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "disktree: cannot open the window: %s\n", noDisplay.c_str());
+        return 1;
+    }
+    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    const std::string problem = RootProblem(rootPath);
+    if (!problem.empty()) {
+        const std::string message = RootProblemLine("disktree", rootPath, !line.hasRoot, problem);
+        std::fputs(message.c_str(), stderr);
+    }
+    ScanRoot(rootPath.c_str(), line.scan);
+    return -1;
+}

@@ -152,6 +152,9 @@ InfoWindowResult ShowInfoWindow(const std::string& title, const std::vector<std:
     // SDL's own handlers would turn SIGINT and SIGTERM into a quit event; they keep their
     // usual effect of ending the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The click that brings the window the focus closes it too; SDL drops such a click
+    // by default.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (!sdl_video::Start(problem)) {
         return InfoWindowResult::NoDisplay;
     }

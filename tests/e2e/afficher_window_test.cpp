@@ -52,6 +52,21 @@ void SavePpm(const Image& image, const std::string& path) {
     }
 }
 
+// Polls the window's picture until it shows at least `wanted` lines of text: the window
+// is then drawn and serving its events. Returns the last picture taken.
+std::optional<Image> WaitText(XClient& x, WindowId window, int wanted, int& bands, int& dark) {
+    std::optional<Image> shot;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        shot = x.Shot(window);
+        if (shot && (bands = TextBands(*shot, dark)) >= wanted) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return shot;
+}
+
 class AfficherWindow : public E2ETest {
   protected:
     Process afficher;
@@ -95,16 +110,8 @@ TEST_P(AfficherCloses, ShowsTextAndEndsWithZero) {
                                            [this] { return afficher.running(); });
     ASSERT_NE(window, 0u) << Diagnose();
 
-    std::optional<Image> shot;
     int bands = 0, dark = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        shot = X().Shot(window);
-        if (shot && (bands = TextBands(*shot, dark)) >= 5) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::optional<Image> shot = WaitText(X(), window, 5, bands, dark);
     ASSERT_TRUE(shot.has_value());
     if (const char* dir = std::getenv("E2E_SHOT_DIR")) {
         SavePpm(*shot, std::string(dir) + "/afficher-" + GetParam().label + ".ppm");
@@ -171,6 +178,9 @@ TEST_F(ViewerWithAfficher, ClickOpensItsWindowAndTheViewerGoesOn) {
     const WindowId shown =
         X().FindWindow(names.first + " - disktree", 10000, [this] { return Viewer().running(); });
     ASSERT_NE(shown, 0u) << Diagnostics();
+    int bands = 0, dark = 0;
+    WaitText(X(), shown, 5, bands, dark);
+    EXPECT_GE(bands, 5) << "the entry's details are not all shown";
     ASSERT_TRUE(X().PressKey(shown, "Escape"));
     // Gone from the screen once it has ended, and then the viewer answers again.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

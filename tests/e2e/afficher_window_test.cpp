@@ -89,7 +89,14 @@ class AfficherWindow : public E2ETest {
         ASSERT_TRUE(afficher.start(options));
     }
 
-    std::string Diagnose() { return "afficher stderr: " + readFile(Scratch() + "/afficher.err"); }
+    std::string Diagnose() {
+        std::string state = afficher.running() ? "running" : "ended";
+        if (auto status = afficher.wait(0)) {
+            state += " (" + describeStatus(*status) + ")";
+        }
+        return "afficher " + state + ", stderr: [" + readFile(Scratch() + "/afficher.err") +
+               "]";
+    }
 };
 
 using Vars = std::vector<std::pair<std::string, std::string>>;
@@ -112,7 +119,7 @@ TEST_P(AfficherCloses, ShowsTextAndEndsWithZero) {
 
     int bands = 0, dark = 0;
     const std::optional<Image> shot = WaitText(X(), window, 5, bands, dark);
-    ASSERT_TRUE(shot.has_value());
+    ASSERT_TRUE(shot.has_value()) << Diagnose();
     if (const char* dir = std::getenv("E2E_SHOT_DIR")) {
         SavePpm(*shot, std::string(dir) + "/afficher-" + GetParam().label + ".ppm");
     }
@@ -154,9 +161,11 @@ TEST_F(AfficherWindow, NameNotUtf8ShownWithReplacementCharacter) {
     const WindowId window =
         X().FindWindow("na\xEF\xBF\xBDme - disktree", 10000, [this] { return afficher.running(); });
     ASSERT_NE(window, 0u) << Diagnose();
+    int bands = 0, dark = 0;
+    WaitText(X(), window, 1, bands, dark);
     ASSERT_TRUE(X().PressKey(window, "Escape"));
     const std::optional<int> status = afficher.wait(10000);
-    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(status.has_value()) << "bands " << bands << ", " << Diagnose();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
     EXPECT_EQ(readFile(outPath()), "na\xFFme\n"); // stdout keeps the bytes
 }

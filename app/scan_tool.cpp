@@ -9,8 +9,10 @@
 
 #include "arguments.h"
 #include "command_line.h"
+#include "progress_reporter.h"
 #include "root_check.h"
 #include "startup.h"
+#include "terminal.h"
 
 namespace {
 
@@ -85,7 +87,11 @@ int main(int argc, char** argv) {
             RootProblemLine("disktree-scan", rootPath, !line.hasRoot, problem);
         std::fputs(message.c_str(), stderr);
     }
-    ScanRoot(rootPath.c_str(), line.scan);
+    {
+        ScanProgress progress;
+        ProgressReporter reporter(progress, StderrIsTerminal());
+        ScanRoot(rootPath.c_str(), line.scan, &progress);
+    } // the progress line is erased before the first record
 
     // Pre-order walk rebuilding each path the way the scan did.
     struct Frame {

@@ -6,8 +6,10 @@
 #include "arguments.h"
 #include "command_line.h"
 #include "display.h"
+#include "progress_reporter.h"
 #include "root_check.h"
 #include "startup.h"
+#include "terminal.h"
 
 int StartViewer() {
     const CommandLine line = ParseCommandLine(Program::Viewer, ProgramArguments());
@@ -27,6 +29,9 @@ int StartViewer() {
         const std::string message = RootProblemLine("disktree", rootPath, !line.hasRoot, problem);
         std::fputs(message.c_str(), stderr);
     }
-    ScanRoot(rootPath.c_str(), line.scan);
+    ScanProgress progress;
+    ProgressReporter reporter(progress, StderrIsTerminal());
+    ScanRoot(rootPath.c_str(), line.scan, &progress);
+    reporter.stop();
     return -1;
 }

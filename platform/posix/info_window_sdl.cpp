@@ -155,6 +155,8 @@ InfoWindowResult ShowInfoWindow(const std::string& title, const std::vector<std:
     // The click that brings the window the focus closes it too; SDL drops such a click
     // by default.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A few lines of text need no OpenGL behind the window's pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!sdl_video::Start(problem)) {
         return InfoWindowResult::NoDisplay;
     }
@@ -187,8 +189,10 @@ InfoWindowResult ShowInfoWindow(const std::string& title, const std::vector<std:
         height += TTF_FontLineSkip(row.heading ? r.heading : r.body);
     }
 
+    // Hidden until its renderer exists: making one may replace the window by another, and
+    // the user (or a test) must only ever see the one that stays.
     r.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kWidth, height, SDL_WINDOW_SHOWN);
+                                kWidth, height, SDL_WINDOW_HIDDEN);
     if (!r.window) {
         return Fail(failure, std::string("cannot open the window: ") + SDL_GetError());
     }
@@ -196,6 +200,7 @@ InfoWindowResult ShowInfoWindow(const std::string& title, const std::vector<std:
     if (!r.renderer) {
         return Fail(failure, std::string("cannot draw in the window: ") + SDL_GetError());
     }
+    SDL_ShowWindow(r.window);
     Draw(r.renderer, rows, r.body, r.heading);
 
     const Uint32 id = SDL_GetWindowID(r.window);

@@ -3,6 +3,7 @@
 // built from the viewer's variables.
 
 #include "details.h"
+#include "text_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,17 @@
+// The one line that shows how far a scan has come: entries, bytes in binary units and the
+// folder being listed, fitted to the terminal's width. Pure; any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "scan_progress.h"
+
+// "12,345 entries  1.2 GiB  /usr/share/doc" in at most `columns` - 1 columns (the last
+// one is left free, so no terminal wraps the line), one column per character. A folder
+// too long to fit keeps its end, after "...". Bytes a terminal would act on (controls,
+// escapes) and invalid UTF-8 come out as '?'. With no room, the counts alone, cut.
+std::string ProgressLine(const ScanProgress::Snapshot& progress, std::size_t columns);
+
+// Number of columns `line` (as ProgressLine makes it) takes: one per character.
+std::size_t Columns(const std::string& line);

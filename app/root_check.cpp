@@ -1,5 +1,6 @@
 #include "root_check.h"
 
+#include "platform.h"
 #include "quoted.h"
 #include "winapi.h"
 

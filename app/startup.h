@@ -29,6 +29,8 @@ int FileSize(const char* path, unsigned long long* size);
 // Adds to `node` one child per entry of the directory `path` but "." and "..", weighs
 // each, and scans every child directory the same way, depth-first. Links are leaves.
 // An empty `path` lists the working directory, its entries named by their bare names.
+// Runs on the calling thread; `node` may belong to any tree. A directory with entries
+// already weighs their sum on return (treepoids after it changes nothing).
 void PopulateNode(Tree::SNode* node, const char* path);
 
 // Sets the weight of `node` and of every node below it that has children to the sum of
@@ -44,6 +46,7 @@ std::string ReadRootPath(const char* file);
 // when it yields no child it weighs its own size, or 0.
 void ScanRoot(const char* rootPath);
 // The same with `options`; `progress`, when given, is kept up to date while it runs.
+// The tree, its order and its weights are the same for any thread count.
 void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress = nullptr);
 
 // The whole start-up: the root path from "chemin.txt" in the working directory, then

@@ -62,11 +62,12 @@ class Pool {
         }
     }
 
-    void run(ScanDir* dir, Tree::SNode* node, const std::string& path,
+    void run(ScanDir* dir, Tree::SNode* node, const EntryAttributes& self, const std::string& path,
              std::vector<LinkNote>& links) {
         auto* top = new DirTask;
         top->node = node;
         top->dir = dir;
+        top->self = self; // a climb back to the top is checked against it
         top->path = path;
         list(*workers_[0], top);
         work(0);
@@ -305,9 +306,10 @@ class Pool {
 } // namespace
 
 void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
-                  const std::string& path, unsigned threads, std::vector<LinkNote>& links) {
+                  const EntryAttributes& self, const std::string& path, unsigned threads,
+                  std::vector<LinkNote>& links) {
     Pool pool(shared, tree, threads);
-    pool.run(dir, node, path, links);
+    pool.run(dir, node, self, path, links);
 }
 
 } // namespace scan

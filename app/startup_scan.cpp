@@ -92,7 +92,7 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
         scan::WalkSerial(lister, dir, node, self, std::move(subdirs), path, shared.keptLimit);
         links = std::move(lister.links);
     } else {
-        scan::WalkParallel(shared, tree, dir, node, path, threads, links);
+        scan::WalkParallel(shared, tree, dir, node, self, path, threads, links);
     }
     if (options.linksOnce) {
         weighLinksOnce(node, links);

@@ -93,10 +93,11 @@ void ListInto(Lister& lister, ScanDir* dir, Tree::SNode* node, const std::string
 void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttributes& self,
                 std::vector<SubDir> subdirs, std::string path, int budget);
 
-// The parallel scan below the childless `node`, whose directory `dir` is open and not
-// listed yet (closed here), on `threads` threads, the calling one among them; arenas come
-// from `tree`. `links` receives every thread's notes. Weights final on return.
+// The parallel scan below the childless `node`, whose directory `dir` (attributes `self`)
+// is open and not listed yet (closed here), on `threads` threads, the calling one among them;
+// arenas come from `tree`. `links` receives every thread's notes. Weights final on return.
 void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
-                  const std::string& path, unsigned threads, std::vector<LinkNote>& links);
+                  const EntryAttributes& self, const std::string& path, unsigned threads,
+                  std::vector<LinkNote>& links);
 
 } // namespace scan

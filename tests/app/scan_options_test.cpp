@@ -1,5 +1,6 @@
 // What each scan option changes, on real temporary trees, at one thread and at several;
 // and the progress a scan reports.
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,6 +188,34 @@ TEST_P(Options, ProgressCountsEveryEntry) {
     EXPECT_EQ(s.entries, 102u);
     EXPECT_EQ(s.bytes, static_cast<std::uint64_t>(tree->getRoot()->weight));
     EXPECT_EQ(s.folder.compare(0, t.path().size(), t.path()), 0) << s.folder;
+}
+
+// Read while the scan runs, from another thread: counts only grow, and end complete.
+TEST_P(Options, ProgressCanBeReadWhileTheScanRuns) {
+    for (int d = 0; d < 40; ++d) {
+        t.dir("d" + std::to_string(d));
+        for (int f = 0; f < 100; ++f) {
+            t.file("d" + std::to_string(d) + "/f" + std::to_string(f), f);
+        }
+    }
+    ScanProgress progress;
+    std::atomic<bool> done{false};
+    bool grew = true;
+    std::thread reader([&] {
+        std::uint64_t last = 0;
+        while (!done) {
+            const ScanProgress::Snapshot s = progress.snapshot();
+            grew = grew && s.entries >= last;
+            last = s.entries;
+        }
+    });
+    ScanOptions options;
+    options.threads = GetParam();
+    ScanRoot(t.path().c_str(), options, &progress);
+    done = true;
+    reader.join();
+    EXPECT_TRUE(grew);
+    EXPECT_EQ(progress.snapshot().entries, 40u * 101);
 }
 
 // Any thread count gives the same tree, names, order and weights.

@@ -20,11 +20,9 @@ constexpr int kHeadingSize = 18;
 constexpr int kMaxRows = 40; // past that, the window would leave the screen
 
 // The file of the face fontconfig gives for `family` (bold or not); empty when none.
-std::string FindFont(const char* family, bool bold) {
+// Between FcInit and FcFini.
+std::string MatchFont(const char* family, bool bold) {
     std::string file;
-    if (!FcInit()) {
-        return file;
-    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -41,6 +39,17 @@ std::string FindFont(const char* family, bool bold) {
     }
     FcPatternDestroy(pattern);
     return file;
+}
+
+// The regular and bold faces of `family`; fontconfig is shut down again afterwards, so
+// it holds no memory while the window is open nor at exit.
+void FindFonts(const char* family, std::string& regular, std::string& bold) {
+    if (!FcInit()) {
+        return;
+    }
+    regular = MatchFont(family, false);
+    bold = MatchFont(family, true);
+    FcFini();
 }
 
 // Length in bytes of the UTF-8 character that starts at `i` (the caller gives valid text).
@@ -161,8 +170,8 @@ InfoWindowResult ShowInfoWindow(const std::string& title, const std::vector<std:
         return InfoWindowResult::NoDisplay;
     }
     Resources r;
-    const std::string regular = FindFont("DejaVu Sans", false);
-    const std::string bold = FindFont("DejaVu Sans", true);
+    std::string regular, bold;
+    FindFonts("DejaVu Sans", regular, bold);
     if (regular.empty()) {
         return Fail(failure, "no DejaVu Sans font found through fontconfig");
     }

@@ -1,10 +1,15 @@
 // The viewer's command line: DIR shows that folder, whatever chemin.txt names.
 
+#include <fcntl.h>
 #include <filesystem>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "session.h"
+#include "treegen.h"
 #include "trees.h"
 
 namespace {
@@ -43,6 +48,42 @@ TEST_F(CommandLineTest, UnlistableRootIsSaidThenShown) {
     EXPECT_EQ(ViewerStderr(), "disktree: cannot list '" + Root() +
                                   "/missing ' (the first line of chemin.txt): no such file or "
                                   "folder\n");
+}
+
+// Fault: the viewer shows no progress on a terminal, or leaves its line behind.
+TEST_F(CommandLineTest, ProgressOnATerminalIsErasedBeforeTheWindow) {
+    treegen::Options tree;
+    tree.entries = 20000;
+    std::string error;
+    ASSERT_TRUE(treegen::WriteTree(tree, Root(), &error)) << error;
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_col = 60;
+    size.ws_row = 24;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    RunOptions options;
+    options.stderrPath = ttyname(slave);
+    Run(options);
+    close(slave);
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    QuitWithEscape(window);
+    std::string seen;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(master);
+    ASSERT_NE(seen.find(" entr"), std::string::npos) << "no progress shown";
+    EXPECT_EQ(seen.find('\n'), std::string::npos);
+    // Ends with blanks over the line and the cursor back at its start.
+    const std::size_t lastReturn = seen.rfind('\r', seen.size() - 2);
+    ASSERT_NE(lastReturn, std::string::npos);
+    EXPECT_EQ(seen.back(), '\r');
+    const std::string erase = seen.substr(lastReturn + 1, seen.size() - lastReturn - 2);
+    EXPECT_FALSE(erase.empty());
+    EXPECT_EQ(erase.find_first_not_of(' '), std::string::npos) << "left on screen: " << erase;
 }
 
 } // namespace

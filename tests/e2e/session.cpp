@@ -117,7 +117,8 @@ void E2ETest::Run(const RunOptions& options) {
     }
     spawn.cwd = work_;
     spawn.stdoutPath = scratch_->path() + "/viewer.out";
-    spawn.stderrPath = scratch_->path() + "/viewer.err";
+    spawn.stderrPath =
+        options.stderrPath.empty() ? scratch_->path() + "/viewer.err" : options.stderrPath;
     ASSERT_TRUE(viewer_.start(spawn)) << "cannot fork the viewer";
 }
 

@@ -47,6 +47,7 @@ struct RunOptions {
     bool writeChemin = true;       // chemin.txt names Root(); false: no chemin.txt at all
     bool stubBesideViewer = true;  // the recording display program sits in Bin()
     std::vector<std::string> args; // the viewer's arguments
+    std::string stderrPath;        // where the viewer's stderr goes; empty: ViewerStderr()
     // Variables changed for the viewer: a value, or nothing to remove the variable.
     std::vector<std::pair<std::string, std::optional<std::string>>> env;
 };

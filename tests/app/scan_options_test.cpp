@@ -218,12 +218,22 @@ TEST_P(Options, ProgressCanBeReadWhileTheScanRuns) {
     EXPECT_EQ(progress.snapshot().entries, 40u * 101);
 }
 
-// Any thread count gives the same tree, names, order and weights.
+// Any thread count gives the same tree, names, order and weights; a folder of 9,000
+// entries is weighed in pieces by several threads.
 TEST_P(Options, ThreadCountChangesNothing) {
     for (int d = 0; d < 30; ++d) {
         t.dir("d" + std::to_string(d));
         for (int f = 0; f < 20; ++f) {
             t.file("d" + std::to_string(d) + "/f" + std::to_string(f), d * f);
+        }
+    }
+    t.dir("wide");
+    for (int f = 0; f < 9000; ++f) {
+        if (f % 1000 == 0) {
+            t.dir("wide/s" + std::to_string(f));
+            t.file("wide/s" + std::to_string(f) + "/in", f);
+        } else {
+            t.file("wide/f" + std::to_string(f), f % 97);
         }
     }
     ScanRoot(t.path().c_str(), withThreads(1));

@@ -67,6 +67,31 @@ TEST(FindFiles, ListsEveryEntryWithItsKind) {
     EXPECT_EQ(search(t.path() + "/*"), found);
 }
 
+// The find records carry each entry's size and times, as on Windows.
+TEST(FindFiles, RecordsCarrySizeAndTimes) {
+    TempTree t;
+    t.file("big", 5000000000LL);
+    t.file("small", 7);
+    WIN32_FIND_DATAA data;
+    std::map<std::string, WIN32_FIND_DATAA> found;
+    HANDLE h = FindFirstFileA((t.path() + "/*.*").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do {
+        found[data.cFileName] = data;
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    ASSERT_EQ(found.count("big"), 1u);
+    EXPECT_EQ(found["big"].nFileSizeHigh, 1u); // 5,000,000,000 = 2^32 + 705,032,704
+    EXPECT_EQ(found["big"].nFileSizeLow, 705032704u);
+    EXPECT_EQ(found["small"].nFileSizeHigh, 0u);
+    EXPECT_EQ(found["small"].nFileSizeLow, 7u);
+    WIN32_FILE_ATTRIBUTE_DATA byPath;
+    ASSERT_TRUE(GetFileAttributesExA(t.at("small").c_str(), GetFileExInfoStandard, &byPath));
+    EXPECT_EQ(found["small"].ftLastWriteTime.dwLowDateTime, byPath.ftLastWriteTime.dwLowDateTime);
+    EXPECT_EQ(found["small"].ftLastWriteTime.dwHighDateTime, byPath.ftLastWriteTime.dwHighDateTime);
+    EXPECT_NE(found["small"].ftLastWriteTime.dwHighDateTime, 0u);
+}
+
 TEST(FindFiles, PlainNameFindsThatEntryOnly) {
     TempTree t;
     t.file("one", 1);
@@ -200,8 +225,8 @@ TEST(FileAttributes, MissingEntryFails) {
     EXPECT_FALSE(GetFileAttributesExA("", GetFileExInfoStandard, &data));
 }
 
-// The second of two back-to-back queries may be answered from the first, but never
-// after the entry has been seen to change through a later call or once time has passed.
+// Every query reads the entry afresh: a change between two queries, however close, is
+// seen by the second.
 TEST(FileAttributes, RepeatedQuerySeesChanges) {
     TempTree t;
     std::string p = t.file("f", 10);

@@ -23,5 +23,6 @@ DISKTREE_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libgl-dev libegl-
 DISKTREE_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth util-linux valgrind)
 # What the sanitizer build and the fuzzers add: clang with its libFuzzer runtime.
 DISKTREE_HARDENING_PACKAGES=(clang libclang-rt-14-dev)
-# What making and checking the Debian package adds (dpkg-shlibdeps; file for CPack).
-DISKTREE_PACKAGE_PACKAGES=(dpkg-dev file)
+# What making and checking the Debian package adds (dpkg-shlibdeps; file for CPack; the
+# desktop entry's validator).
+DISKTREE_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils)

@@ -51,10 +51,12 @@ for program in disktree disktree-scan; do
 done
 got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/afficher" name)"
 [ "$got" = "name" ] || { echo "package_check: afficher printed '$got'" >&2; fail=1; }
-grep -q '^Exec=.*disktree' "$work/root/usr/share/applications/disktree.desktop" || {
+desktop="$work/root/usr/share/applications/disktree.desktop"
+grep -q '^Exec=.*disktree' "$desktop" || {
     echo "package_check: the desktop entry does not run disktree" >&2
     fail=1
 }
+desktop-file-validate "$desktop" || fail=1
 for page in "$work"/root/usr/share/man/man1/*.1.gz; do
     if ! zcat "$page" | grep -q '^\.SH NAME'; then
         echo "package_check: $page is no man page" >&2

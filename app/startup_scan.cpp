@@ -10,7 +10,7 @@
 
 namespace {
 
-// Descriptors the process may hold for other things: standard streams, the caller's.
+// Descriptors kept free for others that the process may open while the scan runs.
 constexpr int kOtherDescriptors = 16;
 // The most a scan holds, whatever the file limit.
 constexpr int kDescriptorCeiling = 1024;
@@ -67,8 +67,10 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
     scan::Shared shared;
     shared.options = options;
     shared.progress = progress;
-    const int limit = static_cast<int>(
-        std::min<unsigned>(ScanOpenLimit(), static_cast<unsigned>(kDescriptorCeiling)));
+    // What the process holds already (the viewer's window, a caller's files) counts too.
+    const int limit = static_cast<int>(std::min<unsigned>(
+                          ScanOpenLimit(), static_cast<unsigned>(kDescriptorCeiling))) -
+                      static_cast<int>(ScanOpenNow());
     unsigned threads = options.threads ? options.threads : ScanCpuCount();
     if (!tree) {
         threads = 1;

@@ -94,6 +94,10 @@ bool QueryScanPath(const char* path, EntryAttributes* out);
 // platform's practical bound); the scan keeps well below it.
 unsigned ScanOpenLimit();
 
+// How many of those it holds now, before the scan opens any (0 where that does not
+// count against a limit).
+unsigned ScanOpenNow();
+
 // How many processors this process may run on (its affinity mask, not the machine's
 // count); at least 1.
 unsigned ScanCpuCount();

@@ -180,6 +180,18 @@ unsigned ScanOpenLimit() {
     return static_cast<unsigned>(limit.rlim_cur);
 }
 
+unsigned ScanOpenNow() {
+    int fd = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    ScanDir dir{fd};
+    EntryNames names;
+    ReadScanNames(&dir, names);
+    close(fd);
+    return names.count() > 0 ? static_cast<unsigned>(names.count() - 1) : 0; // not this one
+}
+
 unsigned ScanCpuCount() {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -213,6 +213,10 @@ unsigned ScanOpenLimit() {
     return 1u << 16;
 }
 
+unsigned ScanOpenNow() {
+    return 0; // handles count against no limit of the scan's
+}
+
 unsigned ScanCpuCount() {
     DWORD_PTR process = 0;
     DWORD_PTR system = 0;

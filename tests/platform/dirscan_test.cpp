@@ -192,6 +192,11 @@ TEST(DirScan, LimitsAreThoseOfTheProcess) {
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < (1u << 20)) {
         EXPECT_EQ(ScanOpenLimit(), limit.rlim_cur);
     }
+    const unsigned before = ScanOpenNow();
+    EXPECT_GE(before, 3u); // the standard streams at least
+    int extra = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(ScanOpenNow(), before + 1);
+    close(extra);
     EXPECT_GE(ScanCpuCount(), 1u);
     for (int i = 0; i < 1000; ++i) {
         ScanCpuRelax();

@@ -26,3 +26,6 @@ DISKTREE_HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # What making and checking the Debian package adds (dpkg-shlibdeps; file for CPack; the
 # desktop entry's validator).
 DISKTREE_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils)
+# What the Windows build adds: the mingw-w64 cross compiler, Wine to run its programs and
+# tests, and a window manager, without which Wine delivers no Escape to a window.
+DISKTREE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 openbox)

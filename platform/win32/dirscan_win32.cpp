@@ -1,6 +1,8 @@
-// The scan's directory lister on Windows: a directory handle per open directory, its
-// entries read with their attributes in one pass (FileIdBothDirectoryInfo), paths in the
-// \\?\ form so no depth is out of reach, names converted between UTF-16 and UTF-8 here.
+// The scan's directory lister on Windows: a directory handle per open directory, each
+// opened relative to its parent's handle (NtCreateFile with a root directory) so no depth
+// is out of reach, its entries read with their attributes in one pass
+// (FileIdBothDirectoryInfo), names converted between UTF-16 and UTF-8 here. A root and a
+// path given whole take the \\?\ form.
 //
 // Differences from POSIX, all of the system's making: a directory's own size is 0; the
 // attributes of an entry are those the directory's listing held when it was read; hard
@@ -15,6 +17,8 @@
 
 #include "utf8_win32.h"
 #include "winapi.h"
+
+#include <winternl.h>
 
 struct ScanDir {
     HANDLE handle;
@@ -72,6 +76,44 @@ bool Describe(HANDLE h, EntryAttributes* out) {
     return true;
 }
 
+// Opens the entry `name` of the open directory `parent` itself, never what a link there
+// leads to; INVALID_HANDLE_VALUE when it cannot be opened so.
+HANDLE OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access, ULONG options) {
+    UNICODE_STRING unicode;
+    unicode.Buffer = const_cast<wchar_t*>(name.data());
+    unicode.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    unicode.MaximumLength = unicode.Length;
+    if (name.empty() || name.size() * sizeof(wchar_t) > 0xFFFF) {
+        return INVALID_HANDLE_VALUE;
+    }
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, parent, nullptr);
+    IO_STATUS_BLOCK status;
+    HANDLE h = nullptr;
+    const NTSTATUS result = NtCreateFile(
+        &h, access | SYNCHRONIZE, &attributes, &status, nullptr, 0, kShareAll, FILE_OPEN,
+        options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
+            FILE_OPEN_FOR_BACKUP_INTENT,
+        nullptr, 0);
+    return result >= 0 ? h : INVALID_HANDLE_VALUE;
+}
+
+// Keeps the open folder `h` as a ScanDir named `path` if it is the very directory
+// `expected` describes; closes it otherwise.
+ScanDir* AdoptIfSame(HANDLE h, std::wstring path, const EntryAttributes& expected) {
+    if (h == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    EntryAttributes found;
+    if (!Describe(h, &found) || found.kind != EntryKind::Directory ||
+        (expected.fileId != 0 &&
+         (found.volume != expected.volume || found.fileId != expected.fileId))) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    return new ScanDir{h, std::move(path), found.volume, {}};
+}
+
 // Keeps the folder `path`, opened without following a link, if it is the very directory
 // `expected` describes.
 ScanDir* OpenIfSame(const std::wstring& path, const EntryAttributes& expected) {
@@ -114,11 +156,15 @@ ScanDir* OpenScanRoot(const char* path, EntryAttributes* self) {
 }
 
 ScanDir* OpenScanChild(ScanDir* parent, const char* name, const EntryAttributes& seen) {
+    const std::wstring wide = win32_layer::ToUtf16(name);
     std::wstring path = parent->path;
     if (path.back() != L'\\') {
         path += L'\\';
     }
-    return OpenIfSame(path + win32_layer::ToUtf16(name), seen);
+    return AdoptIfSame(OpenRelative(parent->handle, wide,
+                                    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                    FILE_DIRECTORY_FILE),
+                       path + wide, seen);
 }
 
 ScanDir* OpenScanParent(ScanDir* dir, const EntryAttributes& expected) {
@@ -185,11 +231,8 @@ bool QueryScanEntry(ScanDir* dir, const EntryNames& names, std::size_t index,
         *out = dir->entries[index];
         return true;
     }
-    std::wstring path = dir->path;
-    if (path.back() != L'\\') {
-        path += L'\\';
-    }
-    HANDLE h = OpenNoFollow(path + win32_layer::ToUtf16(names.name(index)), FILE_READ_ATTRIBUTES);
+    HANDLE h =
+        OpenRelative(dir->handle, win32_layer::ToUtf16(names.name(index)), FILE_READ_ATTRIBUTES, 0);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }

@@ -58,7 +58,10 @@ std::string Quoted(const std::string& bytes) {
             if (c < 0x20 || c == 0x7F) {
                 AppendHex(out, c);
             } else {
-                if (c == '\'' || c == '\\') {
+                // Windows paths keep their backslashes; one is doubled only where it could
+                // be read as the start of an escape, or as escaping the closing quote.
+                const char next = i + 1 < bytes.size() ? bytes[i + 1] : '\'';
+                if (c == '\'' || (c == '\\' && (next == 'x' || next == '\''))) {
                     out += '\\';
                 }
                 out += static_cast<char>(c);

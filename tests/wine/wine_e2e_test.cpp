@@ -352,6 +352,26 @@ TEST_F(WineViewer, CloseRequestEndsWithZero) {
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ExitOf(status);
 }
 
+// Faults: the Windows display program shows no window, mangles a UTF-8 name, or does not
+// end with 0 when its message box is dismissed; its line on standard output has a CR.
+TEST(WineAfficher, ShowsTheNameInAMessageBoxAndPrintsIt) {
+    ASSERT_NE(session, nullptr);
+    TempTree t;
+    const std::string name = "caf\xC3\xA9 \xE6\x97\xA5 it's";
+    Process afficher;
+    ASSERT_TRUE(session->Launch(afficher, {WinePrograms::WindowsBin() + "/afficher.exe", name},
+                                t.path(), t.path() + "/afficher"));
+    const WindowId box = FindTitledWindow(session->Display(), name + " - disktree", 30000);
+    ASSERT_NE(box, 0u) << readFile(t.path() + "/afficher.err");
+    XClient x;
+    ASSERT_TRUE(x.Open(session->Display()));
+    ASSERT_TRUE(x.PressKey(box, "Return"));
+    const std::optional<int> status = afficher.wait(15000);
+    x.Close();
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ExitOf(status);
+    EXPECT_EQ(readFile(t.path() + "/afficher.out"), name + "\n");
+}
+
 // Faults: the scan loses entries past MAX_PATH, or names outside the ANSI code page, or
 // weighs them otherwise than the Linux scan. Allowed, as the system does it: an empty
 // folder weighs 0 on Windows, and Wine lists names sorted.

@@ -30,9 +30,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// _NET_WM_NAME (UTF-8) where the window has it, else WM_NAME.
 std::string TitleOf(Display* display, Window window) {
-    XTextProperty property;
     std::string title;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    if (XGetWindowProperty(display, window, netName, 0, 4096, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+        if (!title.empty()) {
+            return title;
+        }
+    }
+    XTextProperty property;
     if (XGetWMName(display, window, &property) && property.value) {
         title.assign(reinterpret_cast<const char*>(property.value), property.nitems);
         XFree(property.value);

@@ -200,8 +200,7 @@ class Pool {
                 w.jobs.push_back({task, p, true});
             }
         }
-        for (std::uint32_t p = 1; p < pieces; ++p) {
-            grow();
+        for (std::uint32_t p = 1; p < pieces && grow(); ++p) {
         }
         weighPiece(w, task, 0);
     }
@@ -253,23 +252,27 @@ class Pool {
                 w.jobs.push_back({task, i, false}); // the first sub-directory on top
             }
         }
-        if (m > 1) {
-            grow();
+        for (std::uint32_t i = 1; i < m && grow(); ++i) {
         }
     }
 
     // One more thread, while there are fewer than asked: started only once there is
-    // work to share, so a small tree costs no thread at all.
-    void grow() {
+    // work to share (one per job beyond the first), so a small tree costs no thread.
+    // False when every thread asked for is started.
+    bool grow() {
+        if (started_.load(std::memory_order_relaxed) >= workers_.size()) {
+            return false;
+        }
         const unsigned next = started_.fetch_add(1, std::memory_order_relaxed);
         if (next >= workers_.size()) {
             started_.fetch_sub(1, std::memory_order_relaxed);
-            return;
+            return false;
         }
         std::lock_guard<std::mutex> lock(threadsMutex_);
         if (!done_.load(std::memory_order_acquire)) {
             threads_.emplace_back([this, next] { work(next); });
         }
+        return true;
     }
 
     void childDone(DirTask* parent) {

@@ -6,20 +6,7 @@
 
 #include <shellapi.h>
 
-namespace {
-
-std::string ToUtf8(const wchar_t* text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) {
-        return {};
-    }
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
-    out.pop_back(); // the terminating NUL
-    return out;
-}
-
-} // namespace
+#include "utf8_win32.h"
 
 std::vector<std::string> ProgramArguments(int, char**) {
     return ProgramArguments();
@@ -33,7 +20,7 @@ std::vector<std::string> ProgramArguments() {
         return args;
     }
     for (int i = 1; i < count; ++i) {
-        args.push_back(ToUtf8(wide[i]));
+        args.push_back(win32_layer::ToUtf8(wide[i]));
     }
     LocalFree(wide);
     return args;

@@ -1,52 +1,38 @@
-// Entry kinds on Windows: the attributes of the path itself (a reparse point is not
-// followed by GetFileAttributesW), asked with the wide call and the \\?\ form, so any
-// name and any length work.
+// Entry kinds on Windows: the attributes of the path itself, asked through a handle opened
+// on the entry, never on what a link leads to, with the \\?\ form, so any name and any
+// length work. Links are the reparse points that stand for another name (symbolic links,
+// junctions, mount points), as in the scan.
 #include "entry_kind.h"
 
-#include <windows.h>
-
-#include <string>
-
-namespace {
-
-std::wstring ToWide(const char* text) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length <= 1) {
-        return {};
-    }
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), length);
-    out.pop_back();
-    return out;
-}
-
-} // namespace
+#include "utf8_win32.h"
+#include "winapi.h"
 
 EntryKind KindOfEntry(const char* path) {
     if (!path || *path == '\0') {
         return EntryKind::Other;
     }
-    std::wstring wide = ToWide(path);
-    if (wide.empty()) {
+    HANDLE h =
+        CreateFileW(win32_layer::LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
         return EntryKind::Other;
     }
-    // Long paths only through the \\?\ form, which takes absolute paths with backslashes.
-    if (wide.size() >= MAX_PATH) {
-        wchar_t full[32768];
-        const DWORD n = GetFullPathNameW(wide.c_str(), 32768, full, nullptr);
-        if (n > 0 && n < 32768 && wide.compare(0, 4, L"\\\\?\\") != 0) {
-            wide = std::wstring(L"\\\\?\\") + full;
-        }
-    }
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    const bool known = GetFileInformationByHandleEx(h, FileAttributeTagInfo, &info, sizeof info);
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    if (!known) {
         return EntryKind::Other;
     }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        IsReparseTagNameSurrogate(info.ReparseTag)) {
         return EntryKind::Link;
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return EntryKind::Directory;
     }
-    return attributes & FILE_ATTRIBUTE_DEVICE ? EntryKind::Other : EntryKind::File;
+    return (info.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 || type != FILE_TYPE_DISK
+               ? EntryKind::Other
+               : EntryKind::File;
 }

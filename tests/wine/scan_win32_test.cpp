@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "FileHandling.h"
+#include "entry_kind.h"
 #include "Tree.h"
 #include "startup.h"
 
@@ -167,6 +168,21 @@ TEST_F(WindowsTree, ListingUtilityNamesRoundTrip) {
     }
     Tamarack::ReleaseDirList(list);
     EXPECT_EQ(found, sizes_);
+}
+
+// What the display program is told of a clicked entry, at any depth and any name.
+TEST_F(WindowsTree, EntryKindsPastMaxPath) {
+    std::string deepest = Root();
+    for (int i = 0; i < kDepth; ++i) {
+        deepest += "/" + Narrow(kLevel);
+    }
+    EXPECT_EQ(KindOfEntry(deepest.c_str()), EntryKind::Directory);
+    EXPECT_EQ(KindOfEntry((deepest + "/leaf").c_str()), EntryKind::File);
+    EXPECT_EQ(KindOfEntry((deepest + "/none").c_str()), EntryKind::Other);
+    for (const std::wstring& name : kNames) {
+        EXPECT_EQ(KindOfEntry((Root() + "\\" + Narrow(name)).c_str()), EntryKind::File)
+            << Narrow(name);
+    }
 }
 
 } // namespace

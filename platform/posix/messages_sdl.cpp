@@ -20,7 +20,8 @@ volatile std::sig_atomic_t quitSignalled = 0;
 // Whether a window exists to be asked to close; read by the handler.
 volatile std::sig_atomic_t windowsOpen = 0;
 
-// A signal cannot wake SDL's wait: WaitMessage looks at the flag this often.
+// Longest wait of WaitMessage between two looks at the queue: what another thread pushes
+// into SDL's queue does not wake the display wait.
 constexpr int kSignalCheckMs = 100;
 
 extern "C" void onQuitSignal(int) {
@@ -218,9 +219,11 @@ BOOL WaitMessage() {
             continue;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kSignalCheckMs)) {
+        if (SDL_PollEvent(&event)) {
             input.push_back(translate(event));
+            continue;
         }
+        sdl_layer::WaitForDisplay(sdl_layer::FirstWindow(), kSignalCheckMs);
     }
 }
 

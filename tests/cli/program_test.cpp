@@ -125,6 +125,15 @@ TEST(ScanTool, DirTakesThePlaceOfChemin) {
     EXPECT_EQ(RootRecord(withoutDir), "7\t" + t.at("named"));
 }
 
+TEST(ScanTool, DirArrivesAsBytes) {
+    TempTree t;
+    const std::string dir = t.dir(" two  blanks \xFF\xFE ");
+    t.file(" two  blanks \xFF\xFE /a", 5);
+    const Outcome run = runProgram(DISKTREE_SCAN, {dir}, t.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "5\t" + dir + "\n5\t" + dir + "/a\n");
+}
+
 TEST(ScanTool, OptionsAfterDirAndNulRecords) {
     TempTree t;
     t.file("a", 3);

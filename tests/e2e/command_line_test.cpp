@@ -16,10 +16,12 @@ namespace {
 
 using CommandLineTest = E2ETest;
 
-// Fault: the argument is ignored and chemin.txt (or the working directory) is shown.
+// Faults: the argument is ignored and chemin.txt (or the working directory) is shown, or
+// it reaches the program split at its blanks or re-encoded.
 TEST_F(CommandLineTest, DirArgumentWinsOverChemin) {
     MakeFoldersThreeToOne(Root()); // what chemin.txt names: other names
-    const std::string given = Scratch() + "/given";
+    // Blanks and a byte that is not UTF-8: the argument arrives whole, as bytes.
+    const std::string given = Scratch() + "/given  dir \xFF";
     std::filesystem::create_directories(given);
     const TreeNames names = MakeFilesThreeToOne(given);
     RunOptions options;

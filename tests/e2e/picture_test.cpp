@@ -167,9 +167,10 @@ TEST_F(PictureTest, ClicksOnALargeTreeNameWhatTheModelPutsThere) {
     const ViewModel model = ModelViews(tree->getRoot());
 
     Run();
+    // Sanitizer builds on two cores take many times the usual few seconds.
     WindowId window = WaitWindow(30000);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(WaitFirstFrame(window));
+    ASSERT_TRUE(WaitFirstFrame(window, 30000));
     std::vector<std::string> expected;
     std::vector<std::pair<int, int>> pixels;
     for (int row = 24; row < 768; row += 96) {

@@ -169,20 +169,21 @@ std::optional<Image> E2ETest::WaitPicture(WindowId window,
     return std::nullopt;
 }
 
-bool E2ETest::WaitFirstFrame(WindowId window) {
-    return WaitPicture(window,
-                       [](const Image& image) -> std::string {
-                           if (image.width < 768 || image.height < 768) {
-                               return "picture is only " + std::to_string(image.width) + "x" +
-                                      std::to_string(image.height);
-                           }
-                           // Neither the white of a cleared frame nor the black of a
-                           // window that has shown nothing yet.
-                           const Rgb tile = image.At(576, 192);
-                           return Near(tile, kWhite, 0) || Near(tile, kBlack, 0)
-                                      ? "treemap not drawn yet"
-                                      : "";
-                       })
+bool E2ETest::WaitFirstFrame(WindowId window, int timeoutMs) {
+    return WaitPicture(
+               window,
+               [](const Image& image) -> std::string {
+                   if (image.width < 768 || image.height < 768) {
+                       return "picture is only " + std::to_string(image.width) + "x" +
+                              std::to_string(image.height);
+                   }
+                   // Neither the white of a cleared frame nor the black of a
+                   // window that has shown nothing yet.
+                   const Rgb tile = image.At(576, 192);
+                   return Near(tile, kWhite, 0) || Near(tile, kBlack, 0) ? "treemap not drawn yet"
+                                                                         : "";
+               },
+               timeoutMs)
         .has_value();
 }
 

@@ -78,7 +78,7 @@ class E2ETest : public ::testing::Test {
                                      int timeoutMs = 10000);
 
     // Waits for the treemap to be on screen: pixel (576, 192) a shade, not white or black.
-    bool WaitFirstFrame(WindowId window);
+    bool WaitFirstFrame(WindowId window, int timeoutMs = 10000);
 
     // The viewer's wait status, or nothing if it is still running after `timeoutMs`.
     std::optional<int> WaitExit(int timeoutMs = 10000) { return viewer_.wait(timeoutMs); }

@@ -9,6 +9,7 @@
 
 #include "details.h"
 #include "info_window.h"
+#include "platform.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -16,9 +17,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::size_t length = std::strlen(argv[1]);
-    // A name that did not reach its reader is a failure, not a success.
-    if (std::fwrite(argv[1], 1, length, stdout) != length || std::fputc('\n', stdout) == EOF ||
-        std::fflush(stdout) != 0) {
+    // A name that did not reach its reader is a failure, not a success; with no standard
+    // output at all (a Windows program started from the desktop) there is no reader.
+    if (StandardOutputAttached() && (std::fwrite(argv[1], 1, length, stdout) != length ||
+                                     std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0)) {
         return 1;
     }
     const std::string name = argv[1];

@@ -11,3 +11,8 @@ bool IsPathSeparator(char c);
 // now, with the detail the layer knows, for a message to the user. Empty while
 // GetLastError reports no error. The text stays valid until the thread's next call here.
 const char* PlatformErrorText();
+
+// True when the process has a standard output to write to: descriptor 1 open on POSIX
+// systems; on Windows a standard output handle, which a program started from the desktop
+// does not have.
+bool StandardOutputAttached();

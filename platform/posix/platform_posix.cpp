@@ -2,7 +2,9 @@
 // and window parts set.
 #include "platform.h"
 
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "errors_posix.h"
 
@@ -58,6 +60,10 @@ const char* StandardText(DWORD code) {
 
 bool IsPathSeparator(char c) {
     return c == '/';
+}
+
+bool StandardOutputAttached() {
+    return fcntl(STDOUT_FILENO, F_GETFD) != -1;
 }
 
 const char* PlatformErrorText() {

@@ -10,6 +10,13 @@ bool IsPathSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
+bool StandardOutputAttached() {
+    const DWORD code = GetLastError();
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetLastError(code);
+    return out != nullptr && out != INVALID_HANDLE_VALUE;
+}
+
 const char* PlatformErrorText() {
     // First, since reaching a thread_local may itself change the thread's last error.
     const DWORD code = GetLastError();

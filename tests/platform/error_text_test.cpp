@@ -48,6 +48,10 @@ TEST(PlatformErrorText, TellsWhyARealCallFailed) {
     ExpectOneLine(PlatformErrorText());
 }
 
+TEST(StandardOutputAttached, WhileTheTestsWriteThere) {
+    EXPECT_TRUE(StandardOutputAttached());
+}
+
 TEST(IsPathSeparator, SlashSeparatesOtherBytesDoNot) {
     EXPECT_TRUE(IsPathSeparator('/'));
     for (char c : {'a', '.', ' ', ':', '\0', '\xff'}) {

@@ -6,9 +6,9 @@
 //
 // Differences from POSIX, all of the system's making: a directory's own size is 0; the
 // attributes of an entry are those the directory's listing held when it was read; hard
-// links are not counted (links is 1). Only name-surrogate reparse points (symbolic links,
-// junctions, mount points) are links; other reparse points are the file or folder they
-// are.
+// links are not counted (links is 1). Name-surrogate reparse points (symbolic links,
+// junctions, mount points) are links, and so is one whose tag is not told; other reparse
+// points are the file or folder they are.
 
 #include "dirscan.h"
 
@@ -31,8 +31,11 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A reparse point whose tag is not told (0, as Wine gives it) is taken for a link: the
+// scan must never follow one.
 EntryKind KindOf(DWORD attributes, DWORD reparseTag) {
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparseTag)) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag))) {
         return EntryKind::Link;
     }
     if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {

@@ -1,7 +1,7 @@
 // Entry kinds on Windows: the attributes of the path itself, asked through a handle opened
 // on the entry, never on what a link leads to, with the \\?\ form, so any name and any
 // length work. Links are the reparse points that stand for another name (symbolic links,
-// junctions, mount points), as in the scan.
+// junctions, mount points, and one whose tag is not told), as in the scan.
 #include "entry_kind.h"
 
 #include "utf8_win32.h"
@@ -26,7 +26,7 @@ EntryKind KindOfEntry(const char* path) {
         return EntryKind::Other;
     }
     if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-        IsReparseTagNameSurrogate(info.ReparseTag)) {
+        (info.ReparseTag == 0 || IsReparseTagNameSurrogate(info.ReparseTag))) {
         return EntryKind::Link;
     }
     if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

@@ -373,8 +373,9 @@ TEST(WineAfficher, ShowsTheNameInAMessageBoxAndPrintsIt) {
 }
 
 // Faults: the scan loses entries past MAX_PATH, or names outside the ANSI code page, or
-// weighs them otherwise than the Linux scan. Allowed, as the system does it: an empty
-// folder weighs 0 on Windows, and Wine lists names sorted.
+// weighs them otherwise than the Linux scan, or follows a link. Allowed, as the system
+// does it: an empty folder and a link to a folder weigh 0 on Windows, and Wine lists names
+// sorted.
 TEST(WineScan, SameWeightsAsLinuxOnADeepChainWithUtf8Names) {
     ASSERT_NE(session, nullptr);
     TempTree t;
@@ -389,7 +390,10 @@ TEST(WineScan, SameWeightsAsLinuxOnADeepChainWithUtf8Names) {
     fs::create_directories(t.at("vide"));
     fs::create_directories(t.at("sub/vide aussi"));
     writeSized(t.at("sub/f"), 5);
-    const std::vector<std::string> empty = {"/vide", "/sub/vide aussi"};
+    t.link("sub", "lien");
+    // Weighing 0 on Windows: a folder's own size, and a link to a folder (Linux: its
+    // target's length); the link must not be followed on either.
+    const std::vector<std::string> empty = {"/vide", "/sub/vide aussi", "/lien"};
 
     const RecordList linux = LinuxScan(t.path());
     const RecordList windows = WindowsScan(t.path());
@@ -400,7 +404,7 @@ TEST(WineScan, SameWeightsAsLinuxOnADeepChainWithUtf8Names) {
     for (const auto& [path, weight] : linux) {
         uint64_t w = weight;
         for (const std::string& e : empty) {
-            // An empty folder and every folder above it weigh its Linux size less.
+            // Such an entry and every folder above it weigh its Linux size less.
             const auto it = std::find_if(linux.begin(), linux.end(),
                                          [&](const auto& r) { return r.first == e; });
             if (it != linux.end() &&

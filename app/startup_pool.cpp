@@ -136,12 +136,13 @@ class Pool {
         const SubDir& sub = parent->subdirs[item];
         Tree::SNode* child = parent->node->getChild(static_cast<int>(sub.index));
         DirTask* task = nullptr;
-        if (ScanDir* dir = OpenScanChild(parent->dir, child->getName(), sub.seen)) {
+        EntryAttributes self;
+        if (ScanDir* dir = EnterChild(w.lister, parent->dir, parent->node, sub, &self)) {
             task = new DirTask;
             task->node = child;
             task->up = parent;
             task->dir = dir;
-            task->self = sub.seen;
+            task->self = self;
             task->path.reserve(parent->path.size() + 1 + std::strlen(child->getName()));
             task->path = parent->path;
             if (!task->path.empty()) {

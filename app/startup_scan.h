@@ -12,7 +12,8 @@
 // paths, and never leaves the tree. A climb that finds another parent than the one it
 // left (the directory moved meanwhile) goes back down from the nearest directory still
 // open, checking each one on the way; where that fails too, the sub-directories of that
-// stretch not yet entered stay leaves weighing their own size, and the rest goes on.
+// stretch not yet entered stay leaves weighing their own size (0 when it can no longer be
+// read), and the rest goes on.
 #pragma once
 
 #include <atomic>
@@ -43,9 +44,12 @@ struct Shared {
     std::atomic<int> kept{0}; // how many do now
 };
 
-// A sub-directory to enter: its index among its parent's children, as the query saw it.
+// A sub-directory to enter: its index among its parent's children, and what a query saw
+// of it, unless the listing's hint was taken at its word (described false): then the
+// directory is described once open, and only then weighed.
 struct SubDir {
     std::uint32_t index;
+    bool described;
     EntryAttributes seen;
 };
 
@@ -77,6 +81,13 @@ void NameChildren(Lister& lister, Tree::SNode* node, const EntryNames& names, st
 std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
                             const EntryNames& names, std::size_t begin, std::size_t end,
                             std::vector<SubDir>& subdirs);
+
+// Opens the sub-directory `sub` of `parent` (whose node is `node`) and fills `self` with
+// its attributes; weighs the child when the query was left to this. Null when it is not
+// to be entered (gone, swapped, refused, or on another file system under -x): the child
+// is then a leaf with its own weight.
+ScanDir* EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
+                    EntryAttributes* self);
 
 // A directory's weight once its children are weighed: their sum, in index order.
 void SumChildren(Tree::SNode* node);

@@ -44,8 +44,16 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
                             std::vector<SubDir>& subdirs) {
     const Shared& shared = *lister.shared;
     std::uint64_t bytes = 0;
+    // A directory the listing named is opened without a query first: the attributes of
+    // the opened directory say all. Not under -x, where a mount point must not be opened.
+    const bool trustHints = !shared.options.oneFileSystem;
     for (std::size_t i = begin; i < end; ++i) {
         Tree::SNode* child = node->getChild(static_cast<int>(i));
+        if (trustHints && names.directoryHint(i)) {
+            child->weight = 0; // weighed once open, or by a query if it cannot be
+            subdirs.push_back({static_cast<std::uint32_t>(i), false, {}});
+            continue;
+        }
         EntryAttributes a;
         if (!QueryScanEntry(dir, names, i, &a)) {
             child->weight = 0; // unreadable: never another entry's size
@@ -56,7 +64,7 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
         if (a.kind == EntryKind::Directory) {
             // On another file system with -x: a leaf weighing its own size.
             if (!shared.options.oneFileSystem || a.volume == shared.rootVolume) {
-                subdirs.push_back({static_cast<std::uint32_t>(i), a});
+                subdirs.push_back({static_cast<std::uint32_t>(i), true, a});
             }
             continue;
         }
@@ -66,6 +74,25 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
         }
     }
     return bytes;
+}
+
+ScanDir* EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
+                    EntryAttributes* self) {
+    Tree::SNode* child = node->getChild(static_cast<int>(sub.index));
+    if (sub.described) {
+        *self = sub.seen;
+        return OpenScanChild(parent, child->getName(), sub.seen);
+    }
+    if (ScanDir* dir = OpenScanChildDescribed(parent, child->getName(), self)) {
+        child->weight = static_cast<double>(leafWeight(*lister.shared, *self));
+        return dir;
+    }
+    // Not a directory any more, or refused: weighed as whatever it is now, a leaf.
+    EntryAttributes now;
+    child->weight = QueryScanChild(parent, child->getName(), &now)
+                        ? static_cast<double>(leafWeight(*lister.shared, now))
+                        : 0.0;
+    return nullptr;
 }
 
 void SumChildren(Tree::SNode* node) {
@@ -148,7 +175,8 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
         if (top.next < top.subdirs.size()) {
             const SubDir& sub = top.subdirs[top.next++];
             Tree::SNode* child = top.node->getChild(static_cast<int>(sub.index));
-            ScanDir* childDir = OpenScanChild(top.dir, child->getName(), sub.seen);
+            EntryAttributes childSelf;
+            ScanDir* childDir = EnterChild(lister, top.dir, top.node, sub, &childSelf);
             if (!childDir) {
                 continue; // gone, swapped or refused: a leaf weighing its own size
             }
@@ -160,7 +188,7 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
             path.resize(top.pathLength);
             appendName(path, child->getName());
             ListInto(lister, childDir, child, path, found);
-            levels.push_back({childDir, child, sub.seen, std::move(found), 0, path.size()});
+            levels.push_back({childDir, child, childSelf, std::move(found), 0, path.size()});
             found = {};
             continue;
         }
@@ -184,7 +212,18 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
             std::size_t lost = redescend(levels, levels.size() - 1);
             while (levels.size() > lost) {
                 Level& gone = levels.back();
-                gone.subdirs.clear(); // not entered: leaves with their own size
+                // Not entered: leaves with their own size, where it can still be read.
+                for (std::size_t i = gone.next; i < gone.subdirs.size(); ++i) {
+                    const SubDir& left = gone.subdirs[i];
+                    EntryAttributes now;
+                    if (!left.described) {
+                        Tree::SNode* child = gone.node->getChild(static_cast<int>(left.index));
+                        child->weight = gone.dir && QueryScanChild(gone.dir, child->getName(), &now)
+                                            ? static_cast<double>(leafWeight(*lister.shared, now))
+                                            : 0.0;
+                    }
+                }
+                gone.subdirs.clear();
                 SumChildren(gone.node);
                 if (gone.dir) {
                     CloseScanDir(gone.dir);

@@ -33,10 +33,13 @@ struct EntryAttributes {
 };
 
 // The names of one directory, in the order the system hands them out, "." and ".." left
-// out. Each name is stored with a NUL after it.
+// out. Each name is stored with a NUL after it, and a hint: the listing said it was a
+// directory. Only a hint, from the time of the listing, and false where the platform's
+// listing does not tell.
 class EntryNames {
   public:
     std::size_t count() const { return offsets_.size(); }
+    bool directoryHint(std::size_t i) const { return hints_[i] != 0; }
     const char* name(std::size_t i) const { return bytes_.data() + offsets_[i]; }
     std::size_t length(std::size_t i) const {
         std::size_t end = i + 1 < offsets_.size() ? offsets_[i + 1] : bytes_.size();
@@ -45,16 +48,19 @@ class EntryNames {
     void clear() {
         bytes_.clear();
         offsets_.clear();
+        hints_.clear();
     }
-    void add(const char* name, std::size_t length) {
+    void add(const char* name, std::size_t length, bool directoryHint = false) {
         offsets_.push_back(static_cast<std::uint32_t>(bytes_.size()));
         bytes_.insert(bytes_.end(), name, name + length);
         bytes_.push_back('\0');
+        hints_.push_back(directoryHint ? 1 : 0);
     }
 
   private:
     std::vector<char> bytes_;
     std::vector<std::uint32_t> offsets_;
+    std::vector<std::uint8_t> hints_;
 };
 
 // An open directory; each platform defines it.
@@ -70,6 +76,15 @@ ScanDir* OpenScanRoot(const char* path, EntryAttributes* self);
 // query saw: not a link (never followed, even one swapped in since the query), and the
 // same volume and file id as `seen` (checked when fileId is not 0). Null otherwise.
 ScanDir* OpenScanChild(ScanDir* parent, const char* name, const EntryAttributes& seen);
+
+// Opens the entry `name` of `parent` as a directory, never through a link, without a
+// query before: `found` receives the attributes of the very directory opened. Null when
+// it is not a directory (any more) or cannot be opened; `found` is then unspecified.
+ScanDir* OpenScanChildDescribed(ScanDir* parent, const char* name, EntryAttributes* found);
+
+// The attributes of the entry `name` of `parent`, without following a link. False when
+// they cannot be read.
+bool QueryScanChild(ScanDir* parent, const char* name, EntryAttributes* out);
 
 // Opens the parent of `dir`, only if it is still the directory `expected` describes
 // (volume and file id); null when `dir` has moved away from it, or at the top.

@@ -98,6 +98,29 @@ ScanDir* OpenScanChild(ScanDir* parent, const char* name, const EntryAttributes&
     return adoptIfSame(openat(parent->fd, name, kDirFlags | O_NOFOLLOW), seen);
 }
 
+ScanDir* OpenScanChildDescribed(ScanDir* parent, const char* name, EntryAttributes* found) {
+    int fd = openat(parent->fd, name, kDirFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fill(st, found);
+    return new ScanDir{fd};
+}
+
+bool QueryScanChild(ScanDir* parent, const char* name, EntryAttributes* out) {
+    struct stat st;
+    if (fstatat(parent->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    fill(st, out);
+    return true;
+}
+
 ScanDir* OpenScanParent(ScanDir* dir, const EntryAttributes& expected) {
     return adoptIfSame(openat(dir->fd, "..", kDirFlags | O_NOFOLLOW), expected);
 }
@@ -127,7 +150,7 @@ bool ReadScanNames(ScanDir* dir, EntryNames& names) {
             auto* e = reinterpret_cast<LinuxDirent64*>(buffer + at);
             at += e->d_reclen;
             if (!isDotOrDotDot(e->d_name)) {
-                names.add(e->d_name, std::strlen(e->d_name));
+                names.add(e->d_name, std::strlen(e->d_name), e->d_type == DT_DIR);
             }
         }
     }

@@ -170,6 +170,25 @@ ScanDir* OpenScanChild(ScanDir* parent, const char* name, const EntryAttributes&
                        path + wide, seen);
 }
 
+ScanDir* OpenScanChildDescribed(ScanDir* parent, const char* name, EntryAttributes* found) {
+    ScanDir* dir = OpenScanChild(parent, name, EntryAttributes{}); // no file id: no check
+    if (dir && !Describe(dir->handle, found)) {
+        CloseScanDir(dir);
+        return nullptr;
+    }
+    return dir;
+}
+
+bool QueryScanChild(ScanDir* parent, const char* name, EntryAttributes* out) {
+    HANDLE h = OpenRelative(parent->handle, win32_layer::ToUtf16(name), FILE_READ_ATTRIBUTES, 0);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool ok = Describe(h, out);
+    CloseHandle(h);
+    return ok;
+}
+
 ScanDir* OpenScanParent(ScanDir* dir, const EntryAttributes& expected) {
     const std::size_t cut = dir->path.find_last_of(L'\\');
     // "\\?\C:\" and "\\?\UNC\server\share" have no parent to climb to.

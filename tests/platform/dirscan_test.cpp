@@ -114,6 +114,43 @@ TEST(DirScan, ChildOpensOnlyAsTheDirectorySeen) {
     CloseScanDir(root);
 }
 
+// Opening by the listing's word alone: the attributes are those of the directory opened,
+// and nothing but a directory opens; a query by name never follows a link.
+TEST(DirScan, ChildOpensByNameAndDescribesItself) {
+    TempTree t;
+    t.dir("d");
+    t.file("f", 9);
+    t.link("d", "toD");
+    ScanDir* root = openRoot(t.path());
+    ASSERT_NE(root, nullptr);
+    EntryNames names;
+    ASSERT_TRUE(ReadScanNames(root, names));
+    for (std::size_t i = 0; i < names.count(); ++i) {
+        if (names.directoryHint(i)) {
+            EXPECT_STREQ(names.name(i), "d"); // a hint, but never a wrong one here
+        }
+    }
+    EntryAttributes found;
+    ScanDir* d = OpenScanChildDescribed(root, "d", &found);
+    ASSERT_NE(d, nullptr);
+    CloseScanDir(d);
+    struct stat st;
+    ASSERT_EQ(lstat(t.at("d").c_str(), &st), 0);
+    EXPECT_EQ(found.kind, EntryKind::Directory);
+    EXPECT_EQ(found.fileId, static_cast<std::uint64_t>(st.st_ino));
+    EXPECT_EQ(found.size, static_cast<std::uint64_t>(st.st_size));
+    EXPECT_EQ(OpenScanChildDescribed(root, "toD", &found), nullptr);
+    EXPECT_EQ(OpenScanChildDescribed(root, "f", &found), nullptr);
+    EXPECT_EQ(OpenScanChildDescribed(root, "missing", &found), nullptr);
+    EntryAttributes a;
+    ASSERT_TRUE(QueryScanChild(root, "toD", &a));
+    EXPECT_EQ(a.kind, EntryKind::Link);
+    ASSERT_TRUE(QueryScanChild(root, "f", &a));
+    EXPECT_EQ(a.size, 9u);
+    EXPECT_FALSE(QueryScanChild(root, "missing", &a));
+    CloseScanDir(root);
+}
+
 TEST(DirScan, RootFollowsALinkButNeverBlocksOnAFifo) {
     TempTree t;
     t.dir("d");

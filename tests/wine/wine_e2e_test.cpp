@@ -141,7 +141,9 @@ bool Same(Rgb a, Rgb b) {
 // stub beside it as afficher, a chemin.txt naming the tree, the window and its picture.
 class Viewer {
   public:
-    Viewer(const std::string& scratch, const std::string& root, bool windows)
+    // With `byArgument`, the root is given on the command line and there is no chemin.txt.
+    Viewer(const std::string& scratch, const std::string& root, bool windows,
+           bool byArgument = false)
         : bin_(scratch + "/bin"), work_(scratch + "/work"), windows_(windows) {
         fs::create_directories(bin_);
         fs::create_directories(work_);
@@ -149,7 +151,11 @@ class Viewer {
         if (windows) {
             copyProgram(WinePrograms::WindowsBin() + "/disktree.exe", bin_ + "/disktree.exe");
             copyProgram(WinePrograms::WindowsBin() + "/launch_stub.exe", bin_ + "/afficher.exe");
-            writeFile(work_ + "/chemin.txt", WindowsPath(root) + "\r\n");
+            if (byArgument) {
+                argument_ = WindowsPath(root);
+            } else {
+                writeFile(work_ + "/chemin.txt", WindowsPath(root) + "\r\n");
+            }
         } else {
             copyProgram(WinePrograms::LinuxViewer(), bin_ + "/disktree");
             writeFile(work_ + "/chemin.txt", root + "\n");
@@ -159,7 +165,11 @@ class Viewer {
 
     bool Start() {
         if (windows_) {
-            return session->Launch(process_, {bin_ + "/disktree.exe"}, work_, output_,
+            std::vector<std::string> argv = {bin_ + "/disktree.exe"};
+            if (!argument_.empty()) {
+                argv.push_back(argument_);
+            }
+            return session->Launch(process_, argv, work_, output_,
                                    {"LAUNCH_STUB_RECORD=" + WindowsPath(record_)});
         }
         ProcessOptions options;
@@ -262,7 +272,7 @@ class Viewer {
         return argv;
     }
 
-    std::string bin_, work_, record_, output_;
+    std::string bin_, work_, record_, output_, argument_;
     bool windows_;
     Process process_;
     XClient x_;
@@ -336,17 +346,19 @@ TEST_F(WineViewer, DrawsTheLinuxPictureAndClicksGiveTheNames) {
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ExitOf(status);
 }
 
-// Fault: a close request from the window manager does not end the viewer with 0.
-TEST_F(WineViewer, CloseRequestEndsWithZero) {
-    const std::string root = scratch_.path() + "/tree";
+// Faults: a close request from the window manager does not end the viewer with 0; the
+// folder given on the command line (blanks, UTF-8) does not reach it whole, so it shows
+// the empty working folder.
+TEST_F(WineViewer, FolderFromTheCommandLineAndCloseRequestEndsWithZero) {
+    const std::string root = scratch_.path() + "/arbre \xC3\xA9t\xC3\xA9 \xE6\x97\xA5";
     fs::create_directories(root);
     writeSized(root + "/a", 3000);
     writeSized(root + "/b", 1000);
     fs::create_directories(scratch_.path() + "/windows");
-    Viewer viewer(scratch_.path() + "/windows", root, true);
+    Viewer viewer(scratch_.path() + "/windows", root, true, true);
     ASSERT_TRUE(viewer.Connect() && viewer.Start());
     const WindowId window = viewer.Window();
-    ASSERT_NE(window, 0u) << viewer.Stderr();
+    ASSERT_NE(window, 0u) << "no treemap drawn: " << viewer.Stderr();
     ASSERT_TRUE(viewer.X().RequestClose(window));
     const std::optional<int> status = viewer.WaitExit();
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ExitOf(status);

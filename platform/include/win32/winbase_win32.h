@@ -3,6 +3,7 @@
 // calls, so names are UTF-8 whatever the code page and paths work at any length, as on
 // POSIX. Paths may use '/' or '\'; relative ones start from the working directory.
 // Attribute queries describe a link itself, never its target, as the system's do.
+// Any thread may call these; a search belongs to one thread at a time.
 #pragma once
 
 // The system's declarations first, so that the names below replace them from here on.

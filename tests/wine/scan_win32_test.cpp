@@ -185,4 +185,31 @@ TEST_F(WindowsTree, EntryKindsPastMaxPath) {
     }
 }
 
+// Every way of writing a path reaches the same entry: the long form normalises what the
+// system's own path handling would, and keeps names verbatim.
+TEST_F(WindowsTree, PathFormsReachTheSameEntry) {
+    const std::string root = Root();
+    const std::string level = Narrow(kLevel);
+    wchar_t old[32768];
+    const std::wstring before(old, GetCurrentDirectoryW(32768, old));
+    ASSERT_TRUE(SetCurrentDirectoryW(root_.c_str()));
+    const std::string forms[] = {
+        root + "/trailing dot.",
+        root + "\\trailing dot.",
+        root + "/./" + level + "/../trailing dot.",
+        root + "//trailing dot.",
+        "trailing dot.",
+        ".\\trailing dot.",
+        level + "/../trailing dot.",
+        "\\\\?\\" + root + "\\trailing dot.",
+    };
+    for (const std::string& form : forms) {
+        unsigned long long size = 0;
+        EXPECT_EQ(FileSize(form.c_str(), &size), 0) << form;
+        EXPECT_EQ(size, 400u) << form;
+    }
+    EXPECT_TRUE(Tamarack::isDir((root + "/" + level + "/").c_str()));
+    SetCurrentDirectoryW(before.c_str());
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// scan_bench [--rounds N] [--entries N] [--keep DIR] [TREE...]: the scan tool beside du and gdu,
+// scan_bench [--rounds N] [--entries N] [--pin A,B] [TREE...]: the scan tool beside du and gdu,
 // side by side in one run, on each TREE (default: /usr and a generated tree of --entries
 // entries, 1,000,000 unless told, written to a temporary folder and removed at the end).
 //
@@ -7,7 +7,8 @@
 // machine whose load changes between rounds still gives a fair ratio. Times are of whole
 // commands, output thrown away. Printed per tree:
 //   - all CPUs (default -j), against `du -sb --apparent-size` and `gdu -nps -a`;
-//   - pinned to CPUs 0 and 1 (as taskset -c 0,1), against the same, pinned too;
+//   - pinned to CPUs 0 and 1 (as taskset -c 0,1; --pin picks two others), against the
+//     same, pinned too;
 //   - -j 1, against du;
 //   - peak memory per entry: the peak RSS of a scan of the tree less that of a scan of an
 //     empty folder, divided by the entries;
@@ -39,6 +40,9 @@ struct Run {
     long maxRssKiB = 0;
 };
 
+// The two CPUs of the pinned runs.
+int pinned[2] = {0, 1};
+
 struct Launch {
     std::vector<std::string> argv;
     bool pinTwo = false;
@@ -62,8 +66,8 @@ Run runCommand(const Launch& launch) {
         if (launch.pinTwo) {
             cpu_set_t set;
             CPU_ZERO(&set);
-            CPU_SET(0, &set);
-            CPU_SET(1, &set);
+            CPU_SET(pinned[0], &set);
+            CPU_SET(pinned[1], &set);
             sched_setaffinity(0, sizeof set, &set);
         }
         if (launch.descriptorLimit > 0) {
@@ -193,9 +197,11 @@ void benchTree(const std::string& scanTool, const std::string& dir, int rounds, 
     }
     Launch oursPinned = ours, duPinned = du, gduPinned = gdu;
     oursPinned.pinTwo = duPinned.pinTwo = gduPinned.pinTwo = true;
-    printPair("pinned to CPUs 0,1", "du", paired(oursPinned, duPinned, rounds), 0.6);
+    const std::string pinLabel =
+        "pinned to CPUs " + std::to_string(pinned[0]) + "," + std::to_string(pinned[1]);
+    printPair(pinLabel.c_str(), "du", paired(oursPinned, duPinned, rounds), 0.6);
     if (haveGdu) {
-        printPair("pinned to CPUs 0,1", "gdu", paired(oursPinned, gduPinned, rounds), 0.6);
+        printPair(pinLabel.c_str(), "gdu", paired(oursPinned, gduPinned, rounds), 0.6);
     }
     Launch single{{scanTool, "-j", "1", "--", dir}};
     printPair("-j 1", "du", paired(single, du, rounds), 0.95);
@@ -270,6 +276,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--pin" && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%d,%d", &pinned[0], &pinned[1]) == 2) {
+            ++i;
         } else if (arg == "--entries" && i + 1 < argc) {
             entries = std::strtoull(argv[++i], nullptr, 10);
         } else {

@@ -17,12 +17,12 @@ if(WIN32)
 else()
     find_package(SDL2 REQUIRED)
     add_library(platform_window
-        posix/window_sdl.cpp posix/messages_sdl.cpp posix/display_wait_sdl.cpp posix/window_sdl.h
+        posix/window_sdl.cpp posix/messages_sdl.cpp posix/window_sdl.h
         posix/quit_signals.h
         include/posix/winuser_posix.h include/posix/opengl.h)
     target_link_libraries(platform_window PRIVATE disktree_warnings)
     target_include_directories(platform_window PUBLIC ${DISKTREE_PLATFORM_INCLUDE})
-    target_link_libraries(platform_window PUBLIC platform_gl platform_fs PRIVATE SDL2::SDL2)
+    target_link_libraries(platform_window PUBLIC platform_gl platform_fs PRIVATE SDL2::SDL2 platform_sdl_video)
 
     # An object library, so main is always linked in, whatever the order of libraries.
     add_library(platform_entry OBJECT posix/entry_posix.cpp)

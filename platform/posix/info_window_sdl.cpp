@@ -214,7 +214,11 @@ InfoWindowResult ShowInfoWindow(const std::string& title, const std::vector<std:
 
     const Uint32 id = SDL_GetWindowID(r.window);
     SDL_Event event;
-    while (SDL_WaitEvent(&event)) {
+    for (;;) {
+        if (!SDL_PollEvent(&event)) {
+            sdl_video::WaitForDisplay(r.window, 1000);
+            continue;
+        }
         switch (event.type) {
         case SDL_QUIT:
             return InfoWindowResult::Closed;
@@ -242,5 +246,4 @@ InfoWindowResult ShowInfoWindow(const std::string& title, const std::vector<std:
             break;
         }
     }
-    return Fail(failure, std::string("lost the display: ") + SDL_GetError());
 }

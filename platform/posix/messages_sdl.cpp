@@ -3,6 +3,8 @@
 // quit signals (SIGINT, SIGTERM), which this file alone handles.
 #include "window_sdl.h"
 
+#include "sdl_video.h"
+
 #include <algorithm>
 #include <csignal>
 #include <deque>
@@ -223,7 +225,8 @@ BOOL WaitMessage() {
             input.push_back(translate(event));
             continue;
         }
-        sdl_layer::WaitForDisplay(sdl_layer::FirstWindow(), kSignalCheckMs);
+        HWND first = sdl_layer::FirstWindow();
+        sdl_video::WaitForDisplay(first ? first->sdl : nullptr, kSignalCheckMs);
     }
 }
 

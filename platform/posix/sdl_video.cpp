@@ -1,6 +1,8 @@
 #include "sdl_video.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <cstdlib>
 
 namespace {
@@ -36,6 +38,20 @@ bool Start(std::string& problem) {
         return false;
     }
     return true;
+}
+
+void WaitForDisplay(SDL_Window* window, int timeoutMs) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        pollfd connection{ConnectionNumber(info.info.x11.display), POLLIN, 0};
+        // A signal cuts the wait short (EINTR), which is what the callers want.
+        poll(&connection, 1, timeoutMs);
+        return;
+    }
+    // Other drivers (the offscreen one of the tests) have nothing to wait on: look again
+    // soon.
+    SDL_Delay(timeoutMs < 10 ? timeoutMs : 10);
 }
 
 } // namespace sdl_video

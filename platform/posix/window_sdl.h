@@ -59,12 +59,6 @@ bool Fail(DWORD code, const std::string& text);
 // Forgets every queued message addressed to `window`, which is going away.
 void DropMessagesOf(HWND window);
 
-// Waits until the display connection of `window` has something to read, a signal
-// arrives or `timeoutMs` has passed; without a display to wait on, a short pause. Call it
-// only once SDL's own queue is empty (SDL_PollEvent found nothing): what SDL has already
-// read would not wake it.
-void WaitForDisplay(HWND window, int timeoutMs);
-
 // Forgets the input queued, when the window system shuts down.
 void ForgetInput();
 

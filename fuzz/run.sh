@@ -21,7 +21,7 @@ fuzzers=(parse_filename root_path stocker_bouton choose_zone user_text)
 
 cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" --target fuzzers
+cmake --build "$build" -j "$(nproc)" --target fuzzers
 
 # Fuzzing writes new inputs to a scratch corpus; the seeds in the repo stay as they are.
 work="$(mktemp -d /tmp/disktree-fuzz-XXXXXX)"

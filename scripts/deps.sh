@@ -18,9 +18,9 @@ disktree_install() {
 # What building the viewer needs.
 DISKTREE_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libgl-dev libegl-dev
     libgl1-mesa-dri libx11-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
-# What the tests add: GoogleTest, Google Benchmark, an X server and its test extension,
+# What the tests add: GoogleTest, an X server and its test extension,
 # valgrind for the memcheck run of the scan.
-DISKTREE_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth util-linux valgrind)
+DISKTREE_TEST_PACKAGES=(libgtest-dev libxtst-dev xvfb xauth util-linux valgrind)
 # What the sanitizer build and the fuzzers add: clang with its libFuzzer runtime.
 DISKTREE_HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # What making and checking the Debian package adds (dpkg-shlibdeps; file for CPack; the

@@ -101,7 +101,11 @@ MSG translate(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        m.hwnd = sdl_layer::WindowFromId(event.key.windowID);
+        // SDL's X11 driver hands a window the keyboard focus a moment (200 ms) after the
+        // pointer brings it there; a key pressed meanwhile names no window, though the
+        // server sent it to one of ours: it goes to the oldest, as if it had the focus.
+        m.hwnd = event.key.windowID != 0 ? sdl_layer::WindowFromId(event.key.windowID)
+                                         : sdl_layer::FirstWindow();
         m.message = event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP;
         m.wParam = event.key.keysym.sym == SDLK_ESCAPE ? VK_ESCAPE : VK_UNMAPPED;
         m.lParam = 1; // repeat count

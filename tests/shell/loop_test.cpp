@@ -38,14 +38,18 @@ Uint32 WindowId() {
     return SDL_GetWindowID(SDL_GL_GetCurrentWindow());
 }
 
-void PushKey(SDL_Keycode key, Uint32 type) {
+void PushKeyTo(Uint32 windowId, SDL_Keycode key, Uint32 type) {
     SDL_Event e{};
     e.type = type;
-    e.key.windowID = WindowId();
+    e.key.windowID = windowId;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     SDL_PushEvent(&e);
+}
+
+void PushKey(SDL_Keycode key, Uint32 type) {
+    PushKeyTo(WindowId(), key, type);
 }
 
 void PushButton(Uint8 button, Uint32 type, int x, int y) {
@@ -153,6 +157,9 @@ TEST_P(EndsWithZero, NoFurtherFrameAndEverythingReleased) {
 INSTANTIATE_TEST_SUITE_P(
     Loop, EndsWithZero,
     ::testing::Values(EndCase{"EscapeKey", [] { PushKey(SDLK_ESCAPE, SDL_KEYDOWN); }},
+                      // As X11 gives it before the window has taken the focus.
+                      EndCase{"EscapeBeforeTheFocus",
+                              [] { PushKeyTo(0, SDLK_ESCAPE, SDL_KEYDOWN); }},
                       EndCase{"CloseButton", [] { PushWindowClose(); }},
                       EndCase{"PostedClose", [] { PostMessageA(ProgramWindow(), WM_CLOSE, 0, 0); }},
                       EndCase{"SdlQuit", [] { PushSdlQuit(); }},

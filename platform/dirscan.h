@@ -15,12 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-enum class EntryKind : std::uint8_t {
-    File,      // a regular file
-    Directory, // a real directory, never a link to one
-    Link,      // a symbolic link or other reparse point, whatever it leads to
-    Other      // a FIFO, socket, device...
-};
+#include "entry_kind.h"
 
 // What one query tells of an entry, at once.
 struct EntryAttributes {

@@ -2,7 +2,15 @@
 // was clicked. Portable declaration; one implementation per platform. Any thread.
 #pragma once
 
-enum class EntryKind { File, Directory, Link, Other };
+#include <cstdint>
+
+// One kind for the scan's lister (dirscan.h) and for this query.
+enum class EntryKind : std::uint8_t {
+    File,      // a regular file
+    Directory, // a real directory, never a link to one
+    Link,      // a symbolic link or other reparse point, whatever it leads to
+    Other      // a FIFO, socket, device...
+};
 
 // The kind of the entry `path` names (bytes; UTF-8 on Windows), never following a final
 // link: a symbolic link (a reparse point on Windows) is Link whatever it points to.

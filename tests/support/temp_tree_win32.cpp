@@ -5,15 +5,9 @@
 #include <vector>
 #include <windows.h>
 
-namespace {
+#include "wide_win32.h"
 
-std::wstring Wide(const std::string& utf8) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
+namespace {
 
 // The \\?\ form of an absolute path of this tree (the root is canonical).
 std::wstring Long(const std::string& path) {
@@ -24,32 +18,6 @@ std::wstring Long(const std::string& path) {
         }
     }
     return w.compare(0, 4, L"\\\\?\\") == 0 ? w : L"\\\\?\\" + w;
-}
-
-void RemoveAllWide(const std::wstring& dir) {
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") {
-                continue;
-            }
-            const std::wstring path = dir + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-            if (folder && !link) {
-                RemoveAllWide(path);
-            } else if (folder) {
-                RemoveDirectoryW(path.c_str());
-            } else {
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
-    }
-    RemoveDirectoryW(dir.c_str());
 }
 
 } // namespace

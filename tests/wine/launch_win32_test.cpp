@@ -12,24 +12,9 @@
 #include <vector>
 #include <windows.h>
 
+#include "wide_win32.h"
+
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(Wide(path).c_str(), std::ios::binary);
@@ -65,31 +50,12 @@ class Folder {
             }
         }
     }
-    ~Folder() { Remove(Wide(path_)); }
+    ~Folder() { RemoveAllWide(Wide(path_)); }
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     const std::string& path() const { return path_; }
 
   private:
-    static void Remove(const std::wstring& dir) {
-        WIN32_FIND_DATAW e;
-        HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &e);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = e.cFileName;
-                if (name == L"." || name == L"..") {
-                    continue;
-                }
-                if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    Remove(dir + L"\\" + name);
-                } else {
-                    DeleteFileW((dir + L"\\" + name).c_str());
-                }
-            } while (FindNextFileW(h, &e));
-            FindClose(h);
-        }
-        RemoveDirectoryW(dir.c_str());
-    }
     std::string path_;
 };
 

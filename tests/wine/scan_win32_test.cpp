@@ -7,21 +7,14 @@
 #include <string>
 #include <windows.h>
 
+#include "wide_win32.h"
+
 #include "FileHandling.h"
 #include "entry_kind.h"
 #include "Tree.h"
 #include "startup.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
 
 void MakeDir(const std::wstring& longPath) {
     ASSERT_TRUE(CreateDirectoryW(longPath.c_str(), nullptr)) << GetLastError();
@@ -36,25 +29,6 @@ void MakeFile(const std::wstring& longPath, LONGLONG size) {
     at.QuadPart = size;
     EXPECT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h));
     CloseHandle(h);
-}
-
-void RemoveAll(const std::wstring& dir) {
-    WIN32_FIND_DATAW e;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &e);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = e.cFileName;
-            if (name != L"." && name != L"..") {
-                if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveAll(dir + L"\\" + name);
-                } else {
-                    DeleteFileW((dir + L"\\" + name).c_str());
-                }
-            }
-        } while (FindNextFileW(h, &e));
-        FindClose(h);
-    }
-    RemoveDirectoryW(dir.c_str());
 }
 
 constexpr int kDepth = 300;
@@ -91,7 +65,7 @@ class WindowsTree : public testing::Test {
             size += 100;
         }
     }
-    void TearDown() override { RemoveAll(L"\\\\?\\" + root_); }
+    void TearDown() override { RemoveAllWide(L"\\\\?\\" + root_); }
 
     std::string Root() const { return Narrow(root_); }
 

@@ -94,8 +94,7 @@ class AfficherWindow : public E2ETest {
         if (auto status = afficher.wait(0)) {
             state += " (" + describeStatus(*status) + ")";
         }
-        return "afficher " + state + ", stderr: [" + readFile(Scratch() + "/afficher.err") +
-               "]";
+        return "afficher " + state + ", stderr: [" + readFile(Scratch() + "/afficher.err") + "]";
     }
 };
 

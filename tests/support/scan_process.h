@@ -13,7 +13,7 @@ struct ScanToolOptions {
     bool asNobody = false;
     int descriptorLimit = 0; // RLIMIT_NOFILE of the scan; 0 leaves it
     int timeoutSeconds = 120;
-    std::string workingDirectory; // where the scan runs; empty: here
+    std::string workingDirectory;       // where the scan runs; empty: here
     std::vector<std::string> arguments; // options of the scan tool, before DIR (-j 3)
 };
 

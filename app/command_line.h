@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "startup.h"
+#include "scan_options.h"
 
 enum class Program { Viewer, ScanTool };
 

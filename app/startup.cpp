@@ -2,10 +2,8 @@
 
 #include <fstream>
 #include <utility>
-#include <vector>
 
-#include "FileHandling.h"
-#include "startup_scan.h"
+#include "winapi.h"
 
 int FileSize(const char* path, unsigned long long* size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -25,36 +23,7 @@ void PopulateNode(Tree::SNode* node, const char* path) {
 }
 
 double treepoids(Tree::SNode* node) {
-    // Post-order with an explicit stack; each sum is formed in child index order.
-    struct Frame {
-        Tree::SNode* node;
-        unsigned int next;
-        double sum;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({node, 0, 0.0});
-    while (true) {
-        Frame& top = stack.back();
-        unsigned int n = top.node->getNbChild();
-        if (top.next < n) {
-            Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
-            if (child->getNbChild() == 0) {
-                top.sum += child->weight;
-            } else {
-                stack.push_back({child, 0, 0.0});
-            }
-            continue;
-        }
-        if (n != 0) {
-            top.node->weight = top.sum;
-        }
-        double weight = top.node->weight;
-        stack.pop_back();
-        if (stack.empty()) {
-            return weight;
-        }
-        stack.back().sum += weight;
-    }
+    return SumSubtree(node);
 }
 
 std::string ReadRootPath(const char* file) {
@@ -74,17 +43,7 @@ void ScanRoot(const char* rootPath) {
 }
 
 void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress) {
-    Tree* built = new Tree();
-    Tree::SNode* root = built->addRoot(rootPath);
-    ScanInto(built, root, rootPath, options, progress);
-    if (root->getNbChild() == 0) {
-        // Weighed like any childless directory; the empty path stands for ".".
-        EntryAttributes own;
-        root->weight = !QueryScanPath(rootPath, &own) ? 0.0
-                       : options.diskUsage            ? static_cast<double>(own.allocated)
-                                                      : static_cast<double>(own.size);
-    }
-    delete std::exchange(tree, built);
+    delete std::exchange(tree, ScanTree(rootPath, options, progress).release());
 }
 
 void StartUp() {

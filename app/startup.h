@@ -1,25 +1,13 @@
-// Start-up: read the root path, scan that directory tree once into the global `tree`
-// and weigh every node in bytes. Callable without any window, by the program, the scan
-// tool, the tests and the benchmarks alike.
+// Start-up: read the root path, scan that directory tree once (scan.h) and publish it in
+// the global `tree`. A thin layer over the scan, in the names the program is built
+// around; callable without any window, by the program, the scan tool, the tests and the
+// benchmarks alike. Main thread only, where it writes `tree`.
 #pragma once
 
 #include <string>
 
 #include "Tree.h"
-#include "scan_progress.h"
-
-// How a scan weighs and how far it goes. The defaults give the weights described here.
-struct ScanOptions {
-    // Worker threads: 0 for as many as the CPUs this process may run on; 1 for a plain
-    // walk on the calling thread. The tree is the same, in the same order, for any value.
-    unsigned threads = 0;
-    // A folder on another filesystem than the root's is a leaf weighing its own size.
-    bool oneFileSystem = false;
-    // A file weighs the space allocated to it on disk instead of its size in bytes.
-    bool diskUsage = false;
-    // A file with several hard links weighs at its first place in pre-order, 0 elsewhere.
-    bool linksOnce = false;
-};
+#include "scan.h"
 
 // Size of the entry named by `path`, never following a final link. Returns 0 and writes
 // the size; 1 when the attributes cannot be read (nothing written); 2 when the size is

@@ -1,6 +1,6 @@
 // Listing and weighing one directory, and the walk of a subtree on one thread.
 
-#include "startup_scan.h"
+#include "walk.h"
 
 namespace scan {
 

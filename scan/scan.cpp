@@ -1,12 +1,10 @@
-// How many threads and descriptors a scan may use, and the weighing of hard links once.
+// How many threads and descriptors a scan may use, and the scan from its root.
 
-#include "startup_scan.h"
+#include "scan.h"
 
 #include <algorithm>
-#include <tuple>
-#include <unordered_map>
 
-#include "startup.h"
+#include "walk.h"
 
 namespace {
 
@@ -16,49 +14,6 @@ constexpr int kOtherDescriptors = 16;
 constexpr int kDescriptorCeiling = 1024;
 // What each thread may have in hand beside the kept ones: its directory and one opening.
 constexpr int kInHand = 2;
-
-// A file with several links weighs at its first place in pre-order, 0 at the others; then
-// every directory is summed again.
-void weighLinksOnce(Tree::SNode* root, std::vector<scan::LinkNote>& notes) {
-    std::sort(notes.begin(), notes.end(), [](const scan::LinkNote& a, const scan::LinkNote& b) {
-        return std::tie(a.volume, a.fileId) < std::tie(b.volume, b.fileId);
-    });
-    std::unordered_map<Tree::SNode*, std::size_t> group; // node to its file's number
-    std::size_t files = 0;
-    for (std::size_t i = 0; i < notes.size();) {
-        std::size_t j = i + 1;
-        while (j < notes.size() && notes[j].volume == notes[i].volume &&
-               notes[j].fileId == notes[i].fileId) {
-            ++j;
-        }
-        if (j - i > 1) {
-            for (std::size_t k = i; k < j; ++k) {
-                group[notes[k].node] = files;
-            }
-            ++files;
-        }
-        i = j;
-    }
-    if (files == 0) {
-        return;
-    }
-    std::vector<bool> seen(files, false);
-    std::vector<Tree::SNode*> todo{root};
-    while (!todo.empty()) {
-        Tree::SNode* node = todo.back();
-        todo.pop_back();
-        if (auto it = group.find(node); it != group.end()) {
-            if (seen[it->second]) {
-                node->weight = 0;
-            }
-            seen[it->second] = true;
-        }
-        for (unsigned i = node->getNbChild(); i-- > 0;) {
-            todo.push_back(node->getChild(static_cast<int>(i)));
-        }
-    }
-    treepoids(root);
-}
 
 } // namespace
 
@@ -97,6 +52,54 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
         scan::WalkParallel(shared, tree, dir, node, self, path, threads, links);
     }
     if (options.linksOnce) {
-        weighLinksOnce(node, links);
+        scan::WeighLinksOnce(node, links);
+    }
+}
+
+std::unique_ptr<Tree> ScanTree(const char* rootPath, const ScanOptions& options,
+                               ScanProgress* progress) {
+    auto built = std::make_unique<Tree>();
+    Tree::SNode* root = built->addRoot(rootPath);
+    ScanInto(built.get(), root, rootPath, options, progress);
+    if (root->getNbChild() == 0) {
+        // Weighed like any childless directory; the empty path stands for ".".
+        EntryAttributes own;
+        root->weight = !QueryScanPath(rootPath, &own) ? 0.0
+                       : options.diskUsage            ? static_cast<double>(own.allocated)
+                                                      : static_cast<double>(own.size);
+    }
+    return built;
+}
+
+double SumSubtree(Tree::SNode* node) {
+    // Post-order with an explicit stack; each sum is formed in child index order.
+    struct Frame {
+        Tree::SNode* node;
+        unsigned int next;
+        double sum;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({node, 0, 0.0});
+    while (true) {
+        Frame& top = stack.back();
+        unsigned int n = top.node->getNbChild();
+        if (top.next < n) {
+            Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
+            if (child->getNbChild() == 0) {
+                top.sum += child->weight;
+            } else {
+                stack.push_back({child, 0, 0.0});
+            }
+            continue;
+        }
+        if (n != 0) {
+            top.node->weight = top.sum;
+        }
+        double weight = top.node->weight;
+        stack.pop_back();
+        if (stack.empty()) {
+            return weight;
+        }
+        stack.back().sum += weight;
     }
 }

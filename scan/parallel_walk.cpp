@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "startup_scan.h"
+#include "walk.h"
 
 namespace scan {
 

@@ -1,5 +1,5 @@
-// The scan inside ScanRoot and PopulateNode: the directory lister (dirscan.h) hands out
-// entries, this builds and weighs the tree from them. Internal to start-up.
+// Inside the scan: the directory lister (dirscan.h) hands out entries, these build and
+// weigh the tree from them. Internal to scan/; scan.h is the contract for everyone else.
 //
 // Order: each directory's children are made by the one task that lists it, in the order
 // the lister hands the names out, so the tree is the same at any thread count.
@@ -23,15 +23,7 @@
 
 #include "Tree.h"
 #include "dirscan.h"
-#include "scan_progress.h"
-#include "startup.h"
-
-// Builds and weighs the subtree below the childless `node` from the directory `path`, as
-// `options` say; `tree` gives the arenas (null: nodes made one by one with addChild, on
-// one thread). Directories with children weigh their sum; `node` itself keeps its weight
-// when the directory yields no entry.
-void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions& options,
-              ScanProgress* progress);
+#include "scan.h"
 
 namespace scan {
 
@@ -110,5 +102,9 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
 void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
                   std::vector<LinkNote>& links);
+
+// Makes a file with several links weigh at its first place in pre-order below `root` and
+// 0 at the others, from every thread's `notes` (reordered here), then sums again.
+void WeighLinksOnce(Tree::SNode* root, std::vector<LinkNote>& notes);
 
 } // namespace scan

@@ -1,0 +1,15 @@
+// How a scan weighs and how far it goes: a plain value, read by the command line and
+// handed to the scan. The defaults give the weights the README describes.
+#pragma once
+
+struct ScanOptions {
+    // Worker threads: 0 for as many as the CPUs this process may run on; 1 for a plain
+    // walk on the calling thread. The tree is the same, in the same order, for any value.
+    unsigned threads = 0;
+    // A folder on another filesystem than the root's is a leaf weighing its own size.
+    bool oneFileSystem = false;
+    // A file weighs the space allocated to it on disk instead of its size in bytes.
+    bool diskUsage = false;
+    // A file with several hard links weighs at its first place in pre-order, 0 elsewhere.
+    bool linksOnce = false;
+};

@@ -108,10 +108,15 @@ float profmax(Tree::SNode* node, float prof) {
 }
 
 void base() {
-    if (!tree || !tree->getRoot()) {
+    if (tree) {
+        baseOf(tree->getRoot());
+    }
+}
+
+void baseOf(Tree::SNode* root) {
+    if (!root) {
         return;
     }
-    Tree::SNode* root = tree->getRoot();
     const float depth = profmax(root, 0);
     if (depth == 0) {
         return; // a root without children: nothing to draw

@@ -48,10 +48,15 @@ void push(Tree::SNode* node, unsigned childCount, float x1, float y1, float x2, 
 } // namespace
 
 void treemap() {
-    if (!tree || !tree->getRoot()) {
-        return;
+    if (tree) {
+        treemapOf(tree->getRoot());
     }
-    parcours(tree->getRoot(), 0, 0, 1, 1, 0, 0);
+}
+
+void treemapOf(Tree::SNode* root) {
+    if (root) {
+        parcours(root, 0, 0, 1, 1, 0, 0);
+    }
 }
 
 void parcours(Tree::SNode* node, float x1, float y1, float x2, float y2, float c, int dir) {

@@ -91,6 +91,8 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
                 flag = &line.scan.diskUsage;
             } else if (name == "--links-once") {
                 flag = &line.scan.linksOnce;
+            } else if (name == "--explore" && program == Program::Viewer) {
+                flag = &line.explore;
             } else if (name != "--help" && name != "--version") {
                 return Failure(line, "unknown option " + Quoted(name));
             }
@@ -113,6 +115,8 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
             }
             if (c == 'x') {
                 line.scan.oneFileSystem = true;
+            } else if (c == 'e' && program == Program::Viewer) {
+                line.explore = true;
             } else if (c == '0' && program == Program::ScanTool) {
                 line.nulRecords = true;
             } else if (c == 'j') {
@@ -150,6 +154,10 @@ std::string UsageText(Program program) {
             "Options:\n";
     if (tool) {
         text += "  -0                     end each record with a NUL instead of a line feed\n";
+    }
+    if (!tool) {
+        text += "  -e, --explore          explore: go into folders and back, a list of the\n"
+                "                         biggest entries, what is under the pointer\n";
     }
     text += "  -x, --one-file-system  do not enter folders on another filesystem; a mount\n"
             "                         point weighs its own size\n"

@@ -22,6 +22,7 @@ struct CommandLine {
     bool hasRoot = false;    // DIR was given; otherwise the root comes from chemin.txt
     std::string root;        // DIR, bytes as given
     bool nulRecords = false; // -0 (disktree-scan only): records end with NUL
+    bool explore = false;    // -e, --explore (disktree only): the explore mode
     std::string error;       // Action::Error: one line, without the program name or LF
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "click.h"
+#include "explore_window.h"
 #include "opengl.h"
 #include "platform.h"
 #include "scene.h"
@@ -63,6 +64,9 @@ void reportFailure(const char* what) {
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     const int status = StartViewer();
+    if (status == kStartExplore) {
+        return RunExplore(hInstance, RequestedExplore());
+    }
     return status >= 0 ? status : RunWindow(hInstance);
 }
 

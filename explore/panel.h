@@ -18,6 +18,19 @@ constexpr int kPanelRows = 27;
 constexpr int kPanelColumns = 54;
 // An entry's line starts with its bar, kBarColumns wide; its text takes the rest.
 constexpr int kBarColumns = 8;
+// Where the rows lie in the quadrant, in client pixels from its top-left corner.
+constexpr int kPanelSize = 384;
+constexpr int kPanelMargin = 4;
+constexpr int kRowHeight = 14;
+
+// The row of the panel at client pixel (column, row), or -1 outside the panel's rows.
+inline int PanelRowAt(int column, int row) {
+    if (column < 0 || column >= kPanelSize || row < kPanelMargin) {
+        return -1;
+    }
+    const int k = (row - kPanelMargin) / kRowHeight;
+    return k < kPanelRows ? k : -1;
+}
 
 struct PanelLine {
     enum class Role { Folder, Detail, Entry, Hover, Note, Keys };

@@ -100,6 +100,26 @@ void Tree::SNode::releaseChildren(std::vector<SNode*>& todo) {
 }
 
 Tree::SNode::~SNode() {
+    deleteBelow();
+    if (ownsNameBlock()) {
+        std::free(name_);
+    }
+}
+
+void Tree::SNode::takeChildrenOf(SNode& donor) {
+    if (&donor == this) {
+        return;
+    }
+    deleteBelow();
+    children_ = donor.children_;
+    count_ = donor.count_;
+    bits_ = (bits_ & kHeap) | (donor.bits_ & ~kHeap);
+    donor.children_ = nullptr;
+    donor.count_ = 0;
+    donor.bits_ &= kHeap;
+}
+
+void Tree::SNode::deleteBelow() {
     // A recursive delete would overflow the stack on a deep tree, so descendants are
     // unlinked into a work list and deleted childless, depth-first, lower indexes first.
     // Nodes of an Arena go with their Arena; only their pointer arrays are freed here.
@@ -112,9 +132,6 @@ Tree::SNode::~SNode() {
         if (node->bits_ & kHeap) {
             delete node;
         }
-    }
-    if (ownsNameBlock()) {
-        std::free(name_);
     }
 }
 

@@ -41,6 +41,11 @@ class Tree {
                                      : static_cast<SNode**>(children_)[i];
         }
         unsigned int getNbChild() const { return count_; }
+        // Replaces this node's children, and everything below them (freed as the
+        // destructor frees it), with `donor`'s, leaving `donor` childless; for a folder
+        // scanned again into a tree of its own. The moved nodes stay where they are: when
+        // they came from another tree's Arena, that tree must live as long as this node.
+        void takeChildrenOf(SNode& donor);
         // Owned by the node, valid as long as it lives.
         const char* getName() const { return name_; }
 
@@ -68,6 +73,7 @@ class Tree {
             return (bits_ & kHeap) && name_ != reinterpret_cast<const char*>(this + 1);
         }
         void releaseChildren(std::vector<SNode*>& todo);
+        void deleteBelow();
     };
 
     // A source of nodes for one building thread, owned by its tree.

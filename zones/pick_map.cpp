@@ -57,7 +57,8 @@ Span SpanOf(const Bouton& z) {
 
 void PickMap::Paint(const Bouton* zones, std::size_t count) {
     const std::size_t pixels = static_cast<std::size_t>(kSize) * kSize;
-    nodes_.assign(pixels, nullptr);
+    zones_ = zones;
+    chosen_.assign(pixels, -1);
     // The lookup's running best at each pixel, as it starts: 1.0 by 1.0.
     std::vector<float> bestWidth(pixels, 1.0f);
     std::vector<float> bestHeight(pixels, 1.0f);
@@ -84,8 +85,7 @@ void PickMap::Paint(const Bouton* zones, std::size_t count) {
             }
             ++last;
         }
-        const Bouton& winner = zones[last];
-        const float winnerWidth = winner.xmax - winner.xmin;
+        const float winnerWidth = zones[last].xmax - zones[last].xmin;
         i = last + 1;
         if (span.empty()) {
             continue;
@@ -97,7 +97,7 @@ void PickMap::Paint(const Bouton* zones, std::size_t count) {
                 if (bestHeight[p] >= h || bestWidth[p] >= narrowest) {
                     bestWidth[p] = winnerWidth;
                     bestHeight[p] = h;
-                    nodes_[p] = winner.node;
+                    chosen_[p] = static_cast<std::int32_t>(last);
                 }
             }
         }

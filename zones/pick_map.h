@@ -17,20 +17,30 @@ class PickMap {
   public:
     static constexpr int kSize = 768;
 
-    // Paints the map of the `count` zones at `zones` (the table of one picture). Cost:
-    // the pixels each zone covers, zones of one row of the diagram that cover the same
-    // pixels one after the other counted once.
+    // Paints the map of the `count` zones at `zones` (the table of one picture), which
+    // must stay where they are, unchanged, while the map is used. Cost: the pixels each
+    // zone covers, zones of one row of the diagram that cover the same pixels one after
+    // the other counted once.
     void Paint(const Bouton* zones, std::size_t count);
 
-    // The node at client pixel (column, row), null where the lookup finds none, also
-    // outside the drawing or before any Paint.
-    const Tree::SNode* at(int column, int row) const {
-        if (column < 0 || row < 0 || column >= kSize || row >= kSize || nodes_.empty()) {
+    // The zone the lookup chooses at client pixel (column, row): null where it finds
+    // none, also outside the drawing or before any Paint.
+    const Bouton* zoneAt(int column, int row) const {
+        if (column < 0 || row < 0 || column >= kSize || row >= kSize || chosen_.empty()) {
             return nullptr;
         }
-        return nodes_[static_cast<std::size_t>(row) * kSize + static_cast<std::size_t>(column)];
+        const std::int32_t k =
+            chosen_[static_cast<std::size_t>(row) * kSize + static_cast<std::size_t>(column)];
+        return k < 0 ? nullptr : zones_ + k;
+    }
+
+    // The node of that zone, or null.
+    const Tree::SNode* at(int column, int row) const {
+        const Bouton* zone = zoneAt(column, row);
+        return zone ? zone->node : nullptr;
     }
 
   private:
-    std::vector<const Tree::SNode*> nodes_;
+    const Bouton* zones_ = nullptr;
+    std::vector<std::int32_t> chosen_; // index into zones_, -1 for none
 };

@@ -1,6 +1,7 @@
 #include "test_scene.h"
 
 #include "click.h"
+#include "explore_window.h"
 #include "scene.h"
 #include "winapi.h"
 
@@ -65,4 +66,9 @@ void ResetScene() {
 int afficher_nom(int column, int row) {
     clicks.emplace_back(column, row);
     return 0;
+}
+
+// The loop tests never ask for the explore mode; its window is tested end to end.
+int RunExplore(HINSTANCE, const ExploreRequest&) {
+    return 1;
 }

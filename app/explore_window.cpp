@@ -112,7 +112,7 @@ int keptIndexOf(const Explorer& e, const Tree::SNode* folder) {
 void drawViews(Explorer& e, int visibleWidth, int visibleHeight) {
     showTable(e, -1);
     Tree::SNode* folder = e.model->current();
-    const std::size_t below = CountBelow(folder);
+    const std::size_t below = e.model->below();
     vider_boutons();
     ReserveZones(2 * below);
     treemapOf(folder);

@@ -16,6 +16,7 @@ void ExploreModel::load(const Tree::SNode* keepSelected) {
     std::stable_sort(
         entries_.begin(), entries_.end(),
         [](const Tree::SNode* a, const Tree::SNode* b) { return a->weight > b->weight; });
+    below_ = CountBelow(folder);
     selected_ = entries_.empty() ? -1 : 0;
     for (std::size_t i = 0; keepSelected && i < entries_.size(); ++i) {
         if (entries_[i] == keepSelected) {

@@ -20,6 +20,8 @@ class ExploreModel {
     const std::vector<Tree::SNode*>& path() const { return path_; }
     // The current folder's children, heaviest first; equal weights keep the tree's order.
     const std::vector<Tree::SNode*>& entries() const { return entries_; }
+    // The number of nodes below the current folder, counted once when it became current.
+    std::size_t below() const { return below_; }
     // Index into entries(), or -1 when the folder has none.
     int selected() const { return selected_; }
 
@@ -49,6 +51,7 @@ class ExploreModel {
     std::vector<Tree::SNode*> path_;
     std::vector<Tree::SNode*> entries_;
     int selected_ = -1;
+    std::size_t below_ = 0;
 };
 
 // True for a node the explore mode treats as a folder: one with entries below it.

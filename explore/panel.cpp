@@ -108,7 +108,7 @@ std::vector<PanelLine> BuildPanel(const ExploreModel& model, const PanelHover& h
     lines.push_back(Line(Role::Folder, ShortenMiddle(FolderPath(model.path()), kPanelColumns)));
     lines.push_back(Line(Role::Detail, SizeAndBytes(folder->weight) + ", " +
                                            Percent(folder->weight, rootWeight) + " of the root"));
-    const std::size_t below = CountBelow(model.current());
+    const std::size_t below = model.below();
     lines.push_back(Line(Role::Detail, Grouped(below) + (below == 1 ? " entry" : " entries") +
                                            " below, " + Grouped(model.entries().size()) + " here"));
 

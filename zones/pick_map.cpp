@@ -56,27 +56,49 @@ Span SpanOf(const Bouton& z) {
 } // namespace
 
 void PickMap::Paint(const Bouton* zones, std::size_t count) {
-    const std::size_t pixels = static_cast<std::size_t>(kSize) * kSize;
     zones_ = zones;
-    chosen_.assign(pixels, -1);
-    // The lookup's running best at each pixel, as it starts: 1.0 by 1.0.
-    std::vector<float> bestWidth(pixels, 1.0f);
-    std::vector<float> bestHeight(pixels, 1.0f);
+    chosen_.assign(static_cast<std::size_t>(kSize) * kSize, -1);
 
-    // Zones in a row of the same height covering the same pixels one after the other act
-    // as one: the first to replace the best makes every later one replace it too (its
-    // height is no taller), so the last of them wins wherever any of them would replace,
-    // that is where the height is no taller or the narrowest width is no wider.
+    // Rows fall into strips between the zones' top and bottom edges: every row of a strip
+    // lies in exactly the same zones, so its pixels go through the lookup's steps alike
+    // and one row per strip is worked out, then copied. A row of the diagram's squares
+    // then costs its columns times a few strips, not its whole area.
+    std::vector<Span> spans(count);
+    std::vector<char> edge(kSize + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        spans[i] = SpanOf(zones[i]);
+        if (!spans[i].empty()) {
+            edge[static_cast<std::size_t>(spans[i].r0)] = 1;
+            edge[static_cast<std::size_t>(spans[i].r1)] = 1;
+        }
+    }
+    std::vector<int> stripOfRow(kSize);
+    std::vector<int> stripTop;
+    for (int r = 0; r < kSize; ++r) {
+        if (r == 0 || edge[static_cast<std::size_t>(r)]) {
+            stripTop.push_back(r);
+        }
+        stripOfRow[static_cast<std::size_t>(r)] = static_cast<int>(stripTop.size()) - 1;
+    }
+    const std::size_t strips = stripTop.size();
+    // The lookup's running best for each strip's columns, as it starts: 1.0 by 1.0.
+    std::vector<float> bestWidth(strips * kSize, 1.0f);
+    std::vector<float> bestHeight(strips * kSize, 1.0f);
+    std::vector<std::int32_t> best(strips * kSize, -1);
+
+    // Zones of one height covering the same pixels one after the other act as one: the
+    // first to replace the best makes every later one replace it too (its height is no
+    // taller), so the last of them wins wherever any of them would replace, that is where
+    // the height is no taller or the narrowest width is no wider.
     std::size_t i = 0;
     while (i < count) {
-        const Bouton& first = zones[i];
-        const Span span = SpanOf(first);
-        const float h = first.ymax - first.ymin;
-        float narrowest = first.xmax - first.xmin;
+        const Span span = spans[i];
+        const float h = zones[i].ymax - zones[i].ymin;
+        float narrowest = zones[i].xmax - zones[i].xmin;
         std::size_t last = i;
         while (last + 1 < count) {
             const Bouton& next = zones[last + 1];
-            if (!(next.ymax - next.ymin == h) || !(SpanOf(next) == span)) {
+            if (!(next.ymax - next.ymin == h) || !(spans[last + 1] == span)) {
                 break;
             }
             const float w = next.xmax - next.xmin;
@@ -86,20 +108,28 @@ void PickMap::Paint(const Bouton* zones, std::size_t count) {
             ++last;
         }
         const float winnerWidth = zones[last].xmax - zones[last].xmin;
+        const std::int32_t winner = static_cast<std::int32_t>(last);
         i = last + 1;
         if (span.empty()) {
             continue;
         }
-        for (int r = span.r0; r < span.r1; ++r) {
-            const std::size_t base = static_cast<std::size_t>(r) * kSize;
+        const int firstStrip = stripOfRow[static_cast<std::size_t>(span.r0)];
+        const int lastStrip = stripOfRow[static_cast<std::size_t>(span.r1 - 1)];
+        for (int strip = firstStrip; strip <= lastStrip; ++strip) {
+            const std::size_t base = static_cast<std::size_t>(strip) * kSize;
             for (std::size_t p = base + static_cast<std::size_t>(span.c0);
                  p < base + static_cast<std::size_t>(span.c1); ++p) {
                 if (bestHeight[p] >= h || bestWidth[p] >= narrowest) {
                     bestWidth[p] = winnerWidth;
                     bestHeight[p] = h;
-                    chosen_[p] = static_cast<std::int32_t>(last);
+                    best[p] = winner;
                 }
             }
         }
+    }
+    for (int r = 0; r < kSize; ++r) {
+        const std::size_t strip = static_cast<std::size_t>(stripOfRow[static_cast<std::size_t>(r)]);
+        std::copy_n(best.begin() + static_cast<std::ptrdiff_t>(strip * kSize), kSize,
+                    chosen_.begin() + static_cast<std::ptrdiff_t>(r) * kSize);
     }
 }

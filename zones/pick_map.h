@@ -18,9 +18,8 @@ class PickMap {
     static constexpr int kSize = 768;
 
     // Paints the map of the `count` zones at `zones` (the table of one picture), which
-    // must stay where they are, unchanged, while the map is used. Cost: the pixels each
-    // zone covers, zones of one row of the diagram that cover the same pixels one after
-    // the other counted once.
+    // must stay where they are, unchanged, while the map is used. Cost: for each zone, the
+    // columns it covers times the strips of rows it spans (rows between two zone edges).
     void Paint(const Bouton* zones, std::size_t count);
 
     // The zone the lookup chooses at client pixel (column, row): null where it finds

@@ -16,6 +16,7 @@
 #include "explore_scan.h"
 #include "opengl.h"
 #include "panel.h"
+#include "parent_index.h"
 #include "pick_map.h"
 #include "platform.h"
 #include "shell.h"
@@ -45,6 +46,7 @@ struct Explorer {
     std::unique_ptr<BackgroundScan> scan; // the first scan, or a rescan of `rescanned`
     Tree::SNode* rescanned = nullptr;
     std::unique_ptr<ExploreModel> model;
+    ParentIndex parents; // of the whole tree, for the path of the entry under the pointer
     std::vector<Kept> kept;
     int onScreen = -1; // the kept picture whose table is in btnr, or -1
     int pointerX = -1, pointerY = -1;
@@ -202,7 +204,7 @@ void updateHover(Explorer& e) {
     e.hover = PanelHover{};
     if (node) {
         std::vector<Tree::SNode*> chain = e.model->path();
-        const std::vector<Tree::SNode*> below = ChainBelow(e.model->current(), node);
+        const std::vector<Tree::SNode*> below = e.parents.chain(e.model->current(), node);
         chain.insert(chain.end(), below.begin(), below.end());
         e.hover.node = node;
         e.hover.path = FolderPath(chain);
@@ -243,6 +245,7 @@ void finishScan(Explorer& e) {
     if (!e.model) {
         tree = scanned.release(); // lives until the program ends, as the start-up's
         e.model = std::make_unique<ExploreModel>(tree->getRoot());
+        e.parents.Build(tree->getRoot());
     } else {
         Tree::SNode* folder = e.rescanned;
         Tree::SNode* fresh = scanned->getRoot();
@@ -258,6 +261,7 @@ void finishScan(Explorer& e) {
         }
         e.donors.push_back(scanned.release());
         e.model->Refresh();
+        e.parents.Build(tree->getRoot());
     }
     e.hovered = nullptr;
     e.hoveredZone = nullptr;

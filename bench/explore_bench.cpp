@@ -22,6 +22,7 @@
 #include "entry_kind.h"
 #include "explore_model.h"
 #include "panel.h"
+#include "parent_index.h"
 #include "pick_map.h"
 #include "primitives.h"
 #include "treegen.h"
@@ -46,6 +47,7 @@ struct Figures {
     double goIn = 0;                  // s: model, layout and zones, pick map
     double goInPick = 0;              // s: of which the pick map
     double goBack = 0;                // s
+    double index = 0;                 // s: the parent index, once per tree
 };
 
 void layOut(Tree::SNode* folder, std::size_t below) {
@@ -62,8 +64,12 @@ Figures measure(std::uint64_t entries) {
     options.entries = entries;
     std::unique_ptr<Tree> tree = treegen::BuildTree(options, "/bench");
     ExploreModel model(tree->getRoot());
-    layOut(model.current(), model.below());
     double t = now();
+    ParentIndex parents;
+    parents.Build(tree->getRoot());
+    f.index = now() - t;
+    layOut(model.current(), model.below());
+    t = now();
     PickMap rootMap;
     rootMap.Paint(btnr, static_cast<std::size_t>(countbtnr));
     f.rootPick = now() - t;
@@ -83,7 +89,7 @@ Figures measure(std::uint64_t entries) {
         PanelHover hover;
         if (zone) {
             std::vector<Tree::SNode*> chain = model.path();
-            const std::vector<Tree::SNode*> below = ChainBelow(model.current(), zone->node);
+            const std::vector<Tree::SNode*> below = parents.chain(model.current(), zone->node);
             chain.insert(chain.end(), below.begin(), below.end());
             hover.node = zone->node;
             hover.path = FolderPath(chain);
@@ -147,12 +153,14 @@ int main(int argc, char** argv) {
     }
     const Figures& base = all.front();
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("%12s %22s %10s %22s %10s %22s\n", "entries", "pointer move mean/max ms",
-                "root pick", "into largest (pick) ms", "back ms", "ratios move/in/back");
+    std::printf("%12s %22s %10s %22s %10s %10s %22s\n", "entries", "pointer move mean/max ms",
+                "root pick", "into largest (pick) ms", "back ms", "index ms",
+                "ratios move/in/back");
     for (const Figures& f : all) {
-        std::printf("%12llu %10.3f / %9.3f %10.1f %12.1f (%7.1f) %10.3f %8.1fx %6.1fx %6.1fx\n",
+        std::printf("%12llu %10.3f / %9.3f %10.1f %12.1f (%7.1f) %10.3f %10.1f %8.1fx %6.1fx "
+                    "%6.1fx\n",
                     static_cast<unsigned long long>(f.entries), f.moveMean * 1e3, f.moveMax * 1e3,
-                    f.rootPick * 1e3, f.goIn * 1e3, f.goInPick * 1e3, f.goBack * 1e3,
+                    f.rootPick * 1e3, f.goIn * 1e3, f.goInPick * 1e3, f.goBack * 1e3, f.index * 1e3,
                     ratio(f.moveMean, base.moveMean), ratio(f.goIn, base.goIn),
                     ratio(f.goBack, base.goBack));
     }

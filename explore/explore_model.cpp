@@ -16,7 +16,14 @@ void ExploreModel::load(const Tree::SNode* keepSelected) {
     std::stable_sort(
         entries_.begin(), entries_.end(),
         [](const Tree::SNode* a, const Tree::SNode* b) { return a->weight > b->weight; });
-    below_ = CountBelow(folder);
+    // Folders just entered are counted; those the path kept keep their count.
+    constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);
+    below_.resize(path_.size(), kUncounted);
+    for (std::size_t i = 0; i < path_.size(); ++i) {
+        if (below_[i] == kUncounted) {
+            below_[i] = CountBelow(path_[i]);
+        }
+    }
     selected_ = entries_.empty() ? -1 : 0;
     for (std::size_t i = 0; keepSelected && i < entries_.size(); ++i) {
         if (entries_[i] == keepSelected) {
@@ -87,7 +94,13 @@ bool ExploreModel::home() {
 void ExploreModel::Refresh() {
     const Tree::SNode* kept =
         selected_ >= 0 ? entries_[static_cast<std::size_t>(selected_)] : nullptr;
+    const std::size_t before = below_.back();
+    below_.pop_back(); // counted again
     load(kept);
+    // The folders above hold the change too.
+    for (std::size_t i = 0; i + 1 < below_.size(); ++i) {
+        below_[i] = below_[i] - before + below_.back();
+    }
 }
 
 std::vector<Tree::SNode*> ChainBelow(Tree::SNode* from, const Tree::SNode* node) {

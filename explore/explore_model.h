@@ -21,7 +21,7 @@ class ExploreModel {
     // The current folder's children, heaviest first; equal weights keep the tree's order.
     const std::vector<Tree::SNode*>& entries() const { return entries_; }
     // The number of nodes below the current folder, counted once when it became current.
-    std::size_t below() const { return below_; }
+    std::size_t below() const { return below_.back(); }
     // Index into entries(), or -1 when the folder has none.
     int selected() const { return selected_; }
 
@@ -42,16 +42,19 @@ class ExploreModel {
     // Back to the root, the top-level folder left selected; false when already there.
     bool home();
 
-    // The current folder's entries sorted again (after a rescan changed them), the
-    // selection kept on the same node when it is still there.
+    // The current folder's entries sorted again and counted (after a rescan changed
+    // them, the weights above already brought up to date), the selection kept on the same
+    // node when it is still there.
     void Refresh();
 
   private:
+    // Sorts the current folder's entries; counts what lies below each folder of the path
+    // not counted yet.
     void load(const Tree::SNode* keepSelected);
     std::vector<Tree::SNode*> path_;
     std::vector<Tree::SNode*> entries_;
     int selected_ = -1;
-    std::size_t below_ = 0;
+    std::vector<std::size_t> below_; // one per folder of the path
 };
 
 // True for a node the explore mode treats as a folder: one with entries below it.

@@ -83,6 +83,28 @@ TEST(ExploreModel, EnterTowardsRefusesWhatIsNotBelowOrIsTheCurrentFolder) {
     EXPECT_EQ(m.current(), f.a);
 }
 
+TEST(ExploreModel, RefreshCountsTheNewEntriesHereAndAbove) {
+    Fixture f;
+    ExploreModel m(f.root);
+    ASSERT_TRUE(m.enterTowards(f.a2));
+    ASSERT_EQ(m.below(), 1u);
+    Tree fresh;
+    Tree::SNode* again = fresh.addRoot("a2");
+    again->addChild("x")->weight = 5;
+    Tree::SNode* added = again->addChild("new");
+    added->addChild("deeper")->weight = 7;
+    added->weight = 7;
+    f.a2->takeChildrenOf(*again);
+    m.Refresh();
+    EXPECT_EQ(m.below(), 3u);
+    EXPECT_EQ(m.entries().size(), 2u);
+    EXPECT_EQ(std::string(m.entries()[0]->getName()), "new");
+    ASSERT_TRUE(m.up());
+    EXPECT_EQ(m.below(), 5u); // a1, a2 and a2's three
+    ASSERT_TRUE(m.home());
+    EXPECT_EQ(m.below(), 8u);
+}
+
 TEST(ExploreModel, EmptyFolderHasNoSelection) {
     Tree tree;
     Tree::SNode* root = tree.addRoot("");

@@ -56,6 +56,7 @@ struct Explorer {
     // Trees of rescanned folders: their nodes now hang in the scanned tree.
     std::vector<Tree*> donors;
     std::chrono::steady_clock::time_point lastProgress;
+    std::vector<const void*> unreadable; // the folders the scans could not list
 };
 
 Explorer* explorer = nullptr;
@@ -134,7 +135,7 @@ std::vector<PanelLine> panelLines(Explorer& e) {
         const ScanProgress::Snapshot s = e.scan->progress().snapshot();
         return BuildScanPanel(e.request.rootPath, s.entries, s.bytes, s.folder);
     }
-    std::vector<PanelLine> lines = BuildPanel(*e.model, e.hover, 0);
+    std::vector<PanelLine> lines = BuildPanel(*e.model, e.hover, e.unreadable.size());
     if (e.scan) {
         // A rescan under way: its progress where the hovered entry would be told.
         const ScanProgress::Snapshot s = e.scan->progress().snapshot();
@@ -241,13 +242,28 @@ void startRescan(Explorer& e) {
 // entries and weighs its folders above again.
 void finishScan(Explorer& e) {
     std::unique_ptr<Tree> scanned = e.scan->take();
+    const std::vector<const void*> refused = e.scan->progress().refusedNodes();
     e.scan.reset();
     if (!e.model) {
+        e.unreadable = refused;
         tree = scanned.release(); // lives until the program ends, as the start-up's
         e.model = std::make_unique<ExploreModel>(tree->getRoot());
         e.parents.Build(tree->getRoot());
     } else {
         Tree::SNode* folder = e.rescanned;
+        // The folder's refusals of before give way to the new scan's, which name nodes that
+        // now hang below it (its own root stands for the folder itself).
+        std::vector<const void*> kept;
+        for (const void* node : e.unreadable) {
+            const auto* refusedNode = static_cast<const Tree::SNode*>(node);
+            if (refusedNode != folder && e.parents.chain(folder, refusedNode).empty()) {
+                kept.push_back(node);
+            }
+        }
+        for (const void* node : refused) {
+            kept.push_back(node == scanned->getRoot() ? folder : node);
+        }
+        e.unreadable = std::move(kept);
         Tree::SNode* fresh = scanned->getRoot();
         const double delta = fresh->weight - folder->weight;
         forgetPictures(e, true); // their zones name the nodes about to go

@@ -38,6 +38,10 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
     EntryAttributes self;
     ScanDir* dir = OpenScanRoot(path, &self);
     if (!dir) {
+        EntryAttributes own;
+        if (progress && QueryScanPath(path, &own) && own.kind == EntryKind::Directory) {
+            progress->refused(node);
+        }
         return; // not a directory, or refused: no children
     }
     shared.rootVolume = self.volume;

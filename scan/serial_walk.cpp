@@ -79,9 +79,14 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
 ScanDir* EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
                     EntryAttributes* self) {
     Tree::SNode* child = node->getChild(static_cast<int>(sub.index));
+    ScanProgress* progress = lister.shared->progress;
     if (sub.described) {
         *self = sub.seen;
-        return OpenScanChild(parent, child->getName(), sub.seen);
+        ScanDir* dir = OpenScanChild(parent, child->getName(), sub.seen);
+        if (!dir && progress) {
+            progress->refused(child);
+        }
+        return dir;
     }
     if (ScanDir* dir = OpenScanChildDescribed(parent, child->getName(), self)) {
         child->weight = static_cast<double>(leafWeight(*lister.shared, *self));
@@ -89,9 +94,11 @@ ScanDir* EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const Su
     }
     // Not a directory any more, or refused: weighed as whatever it is now, a leaf.
     EntryAttributes now;
-    child->weight = QueryScanChild(parent, child->getName(), &now)
-                        ? static_cast<double>(leafWeight(*lister.shared, now))
-                        : 0.0;
+    const bool known = QueryScanChild(parent, child->getName(), &now);
+    child->weight = known ? static_cast<double>(leafWeight(*lister.shared, now)) : 0.0;
+    if (known && now.kind == EntryKind::Directory && progress) {
+        progress->refused(child);
+    }
     return nullptr;
 }
 

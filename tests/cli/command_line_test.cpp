@@ -21,6 +21,7 @@ struct Expected {
     std::string root;
     unsigned threads = 0;
     bool oneFileSystem = false, diskUsage = false, linksOnce = false, nul = false;
+    bool explore = false;
     std::string error; // a part the error line must hold
 };
 
@@ -58,6 +59,7 @@ TEST_P(Parse, GivesOptionsRootAndAction) {
     EXPECT_EQ(line.scan.diskUsage, want.diskUsage);
     EXPECT_EQ(line.scan.linksOnce, want.linksOnce);
     EXPECT_EQ(line.nulRecords, want.nul);
+    EXPECT_EQ(line.explore, want.explore);
 }
 
 Expected Root(const std::string& dir) {
@@ -94,6 +96,10 @@ Expected Nul(Expected e) {
 }
 Expected OneFs(Expected e) {
     e.oneFileSystem = true;
+    return e;
+}
+Expected Explore(Expected e) {
+    e.explore = true;
     return e;
 }
 
@@ -134,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NulOnScanTool", S, {"-0", "/data"}, Nul(Root("/data"))},
         ParseCase{"NulBundled", S, {"-x0"}, Nul(OneFs(Expected{}))},
         ParseCase{"NulNotOnViewer", V, {"-0"}, Err("unknown option '-0'")},
+        ParseCase{"ExploreShort", V, {"-e", "/data"}, Explore(Root("/data"))},
+        ParseCase{"ExploreLongAfterDir", V, {"/data", "--explore"}, Explore(Root("/data"))},
+        ParseCase{"ExploreBundled", V, {"-xe"}, Explore(OneFs(Expected{}))},
+        ParseCase{"ExploreNotOnScanTool", S, {"--explore"}, Err("unknown option '--explore'")},
+        ParseCase{"ExploreShortNotOnScanTool", S, {"-e"}, Err("unknown option '-e'")},
+        ParseCase{"ExploreWithValue", V, {"--explore=yes"}, Err("takes no value")},
         ParseCase{"UnknownShort", V, {"-q"}, Err("unknown option '-q'")},
         ParseCase{"UnknownInBundle", V, {"-xq"}, Err("'-q'")},
         ParseCase{"UnknownLong", S, {"--frobnicate"}, Err("unknown option '--frobnicate'")},
@@ -163,6 +175,7 @@ TEST(Usage, NamesEveryOptionOfItsProgram) {
             EXPECT_NE(usage.find(option), std::string::npos) << ProgramName(p) << ": " << option;
         }
         EXPECT_EQ(usage.find("  -0 ") != std::string::npos, p == S) << ProgramName(p);
+        EXPECT_EQ(usage.find("-e, --explore") != std::string::npos, p == V) << ProgramName(p);
         EXPECT_EQ(usage.back(), '\n');
     }
 }

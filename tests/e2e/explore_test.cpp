@@ -126,6 +126,32 @@ TEST_F(ExploreTest, PanelInExploreModeOnly) {
     QuitWithEscape(window);
 }
 
+// Faults: nothing shows what a click would pick, the outline is drawn into the kept
+// picture (it stays after the pointer leaves), or the picture is redrawn otherwise.
+TEST_F(ExploreTest, OutlineFollowsThePointerOverTheKeptPicture) {
+    MakeExploreTree(Root());
+    WindowId window = RunExplore();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(X().Hover(window, 200, 300)); // the panel: nothing outlined
+    std::optional<Image> plain = WaitPicture(window, ShowsPanel);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(X().Hover(window, 576, 192));
+    const Rgb outline{255, 217, 0};
+    std::optional<Image> hovered = WaitPicture(window, [&](const Image& image) -> std::string {
+        int yellow = 0;
+        for (int y = 0; y < 384; ++y) {
+            for (int x = 384; x < 768; ++x) {
+                yellow += Near(image.At(x, y), outline, 3);
+            }
+        }
+        return yellow > 100 ? "" : "no outline in the treemap";
+    });
+    ASSERT_TRUE(hovered) << Diagnostics();
+    ASSERT_TRUE(X().Hover(window, 200, 300));
+    EXPECT_TRUE(ShowsViews(window, *plain, "the pointer left the views"));
+    QuitWithEscape(window);
+}
+
 // Faults: going in lays the folder out otherwise than `disktree FOLDER` would (another
 // scale, the root's shades, an offset), or one of the three ways in misses the folder.
 TEST_F(ExploreTest, GoingInShowsWhatDisktreeFolderShows) {

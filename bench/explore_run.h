@@ -7,14 +7,14 @@
 struct ExploreFigures {
     bool ok = false;
     std::string error;
-    double windowSeconds = 0;  // from the start to the window on screen
-    double viewsSeconds = 0;   // from the start to the views on screen (the scan ended)
-    double moveMs = 0;         // a pointer move over the treemap until the outline moved
-    double moveMaxMs = 0;      // the slowest of them
-    double intoMs = 0;         // Enter on the largest top-level folder until its picture
-    double backMs = 0;         // Backspace until the root's picture is back
-    double againMs = 0;        // Enter on the same folder again, its picture kept
-    double peakRssBytes = 0;   // VmHWM after all of it
+    double windowSeconds = 0; // from the start to the window on screen
+    double viewsSeconds = 0;  // from the start to the views on screen (the scan ended)
+    double moveMs = 0;        // a pointer move over the treemap until the outline moved
+    double moveMaxMs = 0;     // the slowest of them
+    double intoMs = 0;        // Enter on the largest top-level folder until its picture
+    double backMs = 0;        // Backspace until the root's picture is back
+    double againMs = 0;       // Enter on the same folder again, its picture kept
+    double peakRssBytes = 0;  // VmHWM after all of it
 };
 
 // Runs `viewer --explore root` from a copy in a scratch folder below `scratch`.

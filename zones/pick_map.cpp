@@ -63,13 +63,14 @@ void PickMap::Paint(const Bouton* zones, std::size_t count) {
     // lies in exactly the same zones, so its pixels go through the lookup's steps alike
     // and one row per strip is worked out, then copied. A row of the diagram's squares
     // then costs its columns times a few strips, not its whole area.
-    std::vector<Span> spans(count);
+    // The spans are worked out again below rather than kept: a table holds two zones per
+    // entry, and keeping them would cost 16 bytes per zone at the peak.
     std::vector<char> edge(kSize + 1, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        spans[i] = SpanOf(zones[i]);
-        if (!spans[i].empty()) {
-            edge[static_cast<std::size_t>(spans[i].r0)] = 1;
-            edge[static_cast<std::size_t>(spans[i].r1)] = 1;
+        const Span span = SpanOf(zones[i]);
+        if (!span.empty()) {
+            edge[static_cast<std::size_t>(span.r0)] = 1;
+            edge[static_cast<std::size_t>(span.r1)] = 1;
         }
     }
     std::vector<int> stripOfRow(kSize);
@@ -91,17 +92,19 @@ void PickMap::Paint(const Bouton* zones, std::size_t count) {
     // taller), so the last of them wins wherever any of them would replace, that is where
     // the height is no taller or the narrowest width is no wider.
     std::size_t i = 0;
+    Span next = count > 0 ? SpanOf(zones[0]) : Span{0, 0, 0, 0};
     while (i < count) {
-        const Span span = spans[i];
+        const Span span = next;
         const float h = zones[i].ymax - zones[i].ymin;
         float narrowest = zones[i].xmax - zones[i].xmin;
         std::size_t last = i;
         while (last + 1 < count) {
-            const Bouton& next = zones[last + 1];
-            if (!(next.ymax - next.ymin == h) || !(spans[last + 1] == span)) {
+            const Bouton& following = zones[last + 1];
+            next = SpanOf(following);
+            if (!(following.ymax - following.ymin == h) || !(next == span)) {
                 break;
             }
-            const float w = next.xmax - next.xmin;
+            const float w = following.xmax - following.xmin;
             if (w < narrowest || std::isnan(narrowest)) {
                 narrowest = w;
             }
@@ -110,6 +113,10 @@ void PickMap::Paint(const Bouton* zones, std::size_t count) {
         const float winnerWidth = zones[last].xmax - zones[last].xmin;
         const std::int32_t winner = static_cast<std::int32_t>(last);
         i = last + 1;
+        // `next` is the span of zone i now, unless the run ended at the table's end.
+        if (last + 1 == count) {
+            next = Span{0, 0, 0, 0};
+        }
         if (span.empty()) {
             continue;
         }

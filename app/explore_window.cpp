@@ -1,5 +1,6 @@
 #include "explore_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,8 @@ struct Explorer {
     std::unique_ptr<ExploreModel> model;
     ParentIndex parents; // of the whole tree, for the path of the entry under the pointer
     std::vector<Kept> kept;
-    int onScreen = -1; // the kept picture whose table is in btnr, or -1
+    std::vector<Tree::SNode*> trail; // the folders whose pictures are kept, root first
+    int onScreen = -1;               // the kept picture whose table is in btnr, or -1
     int pointerX = -1, pointerY = -1;
     const Tree::SNode* hovered = nullptr;
     const Bouton* hoveredZone = nullptr; // in the views; null for a hover in the list
@@ -84,12 +86,18 @@ void showTable(Explorer& e, int index) {
     e.onScreen = index;
 }
 
-// Forgets the kept pictures of folders no longer on the path, or all of them.
+// Forgets the kept pictures of folders off the trail (the path, and below it the way
+// back down it came up by), or all of them.
 void forgetPictures(Explorer& e, bool all) {
     const auto& path = e.model->path();
+    const bool onTrail =
+        path.size() <= e.trail.size() && std::equal(path.begin(), path.end(), e.trail.begin());
+    if (!onTrail || all) {
+        e.trail = path;
+    }
     for (std::size_t i = e.kept.size(); i-- > 0;) {
         bool onPath = false;
-        for (Tree::SNode* folder : path) {
+        for (Tree::SNode* folder : e.trail) {
             onPath = onPath || folder == e.kept[i].folder;
         }
         if (onPath && !all) {

@@ -126,6 +126,32 @@ TEST_F(ExploreTest, PanelInExploreModeOnly) {
     QuitWithEscape(window);
 }
 
+// Faults: without --explore the new keys or the right button do something (go into a
+// folder, start a scan, run the display program), or the pointer draws an outline.
+TEST_F(ExploreTest, DefaultModeIgnoresTheExploreModesInput) {
+    MakeExploreTree(Root());
+    Run();
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitFirstFrame(window));
+    std::optional<Image> before = X().Shot(window);
+    ASSERT_TRUE(before);
+    for (const char* key : {"Return", "Down", "Right", "BackSpace", "Left", "Home", "F5"}) {
+        ASSERT_TRUE(X().PressKey(window, key));
+    }
+    ASSERT_TRUE(X().Press(window, 576, 192, 3));
+    ASSERT_TRUE(X().Hover(window, 600, 100));
+    // A left click afterwards: the one launch, so nothing before it launched one either.
+    ASSERT_TRUE(X().Click(window, 576, 192));
+    EXPECT_EQ(WaitLaunches(1).size(), 1u);
+    std::optional<Image> after = X().Shot(window);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(SameViews(*after, *before), "");
+    EXPECT_EQ(CheckUniform(*after, 0, 0, 384, 384, kWhite, 0), "");
+    QuitWithEscape(window);
+    EXPECT_EQ(ReadLaunches(LaunchLogPath()).size(), 1u);
+}
+
 // Faults: nothing shows what a click would pick, the outline is drawn into the kept
 // picture (it stays after the pointer leaves), or the picture is redrawn otherwise.
 TEST_F(ExploreTest, OutlineFollowsThePointerOverTheKeptPicture) {

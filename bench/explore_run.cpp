@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -77,10 +78,21 @@ std::vector<unsigned long> treemapPixels(Display* d, Window w) {
     if (!image) {
         return pixels;
     }
-    pixels.reserve(384 * 384);
-    for (int y = 0; y < 384; ++y) {
-        for (int x = 0; x < 384; ++x) {
-            pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    // The raw rows, compared as they are: polling must cost little beside what it times.
+    pixels.resize(384 * 384);
+    if (image->bits_per_pixel == 32) {
+        for (int y = 0; y < 384; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+            for (int x = 0; x < 384; ++x) {
+                pixels[static_cast<std::size_t>(y) * 384 + x] = row[x] & 0xFFFFFF;
+            }
+        }
+    } else {
+        for (int y = 0; y < 384; ++y) {
+            for (int x = 0; x < 384; ++x) {
+                pixels[static_cast<std::size_t>(y) * 384 + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+            }
         }
     }
     XDestroyImage(image);
@@ -262,4 +274,22 @@ ExploreFigures RunExplore(const std::string& viewer, const std::string& root,
     XCloseDisplay(d);
     fs::remove_all(dir);
     return f;
+}
+
+double PollMs() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        return -1;
+    }
+    const Window root = DefaultRootWindow(d);
+    const double start = now();
+    for (int i = 0; i < 50; ++i) {
+        XImage* image = XGetImage(d, root, 0, 0, 384, 384, AllPlanes, ZPixmap);
+        if (image) {
+            XDestroyImage(image);
+        }
+    }
+    const double spent = (now() - start) / 50 * 1000;
+    XCloseDisplay(d);
+    return spent;
 }

@@ -20,3 +20,7 @@ struct ExploreFigures {
 // Runs `viewer --explore root` from a copy in a scratch folder below `scratch`.
 ExploreFigures RunExplore(const std::string& viewer, const std::string& root,
                           const std::string& scratch);
+
+// What one look at the treemap's quadrant costs this process (XGetImage of 384 x 384):
+// the resolution of the times above. Needs DISPLAY.
+double PollMs();

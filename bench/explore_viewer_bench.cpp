@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     }
     const std::string scratch = (fs::temp_directory_path() / "disktree-explore-bench").string();
     fs::create_directories(scratch);
+    std::printf("one look at the window's treemap: %.1f ms\n", PollMs());
     std::printf("%10s %8s %8s %14s %10s %9s %9s %16s\n", "entries", "window", "views",
                 "move med/max", "into", "back", "again", "RSS/entry extra");
     double smallExplore = 0, smallDefault = 0;

@@ -16,13 +16,22 @@ void ExploreModel::load(const Tree::SNode* keepSelected) {
     std::stable_sort(
         entries_.begin(), entries_.end(),
         [](const Tree::SNode* a, const Tree::SNode* b) { return a->weight > b->weight; });
-    // Folders just entered are counted; those the path kept keep their count.
-    constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);
-    below_.resize(path_.size(), kUncounted);
-    for (std::size_t i = 0; i < path_.size(); ++i) {
-        if (below_[i] == kUncounted) {
+    // Folders just entered (the end of the path) are counted, the deepest first, each from
+    // the one below it, so that every node is visited once however long the chain; those
+    // the path kept keep their count.
+    const std::size_t counted = std::min(below_.size(), path_.size());
+    below_.resize(path_.size());
+    for (std::size_t i = path_.size(); i-- > counted;) {
+        if (i + 1 == path_.size()) {
             below_[i] = CountBelow(path_[i]);
+            continue;
         }
+        std::size_t sum = below_[i + 1];
+        for (unsigned k = 0; k < path_[i]->getNbChild(); ++k) {
+            Tree::SNode* child = path_[i]->getChild(static_cast<int>(k));
+            sum += 1 + (child == path_[i + 1] ? 0 : CountBelow(child));
+        }
+        below_[i] = sum;
     }
     selected_ = entries_.empty() ? -1 : 0;
     for (std::size_t i = 0; keepSelected && i < entries_.size(); ++i) {

@@ -129,6 +129,11 @@ TEST(ExploreModel, DeepChainsNeedNoCallStack) {
     ExploreModel m(root);
     ASSERT_TRUE(m.enterTowards(node));
     EXPECT_EQ(m.path().size(), 200000u); // the last one is a file: its folder
+    EXPECT_EQ(m.below(), 1u);            // counted once each, not once per level
+    ASSERT_TRUE(m.up());
+    EXPECT_EQ(m.below(), 2u);
+    ASSERT_TRUE(m.home());
+    EXPECT_EQ(m.below(), 200000u);
 }
 
 } // namespace

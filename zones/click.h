@@ -29,4 +29,5 @@ const char* ChooseZoneName(float x, float y);
 // and kind in its environment (ClickEnvironment, clicked_entry.h), waiting for it to end
 // (RunProgramAndWait, launch.h). Returns the program's exit status, or -1 when it could
 // not be started, after one line on stderr saying why (where it was looked for).
+// The loop (shell) calls it without defining it: a link seam (docs/seams.md).
 int afficher_nom(int column, int row);

@@ -1,8 +1,8 @@
 // Child processes of the tests and benchmarks, started one way: an explicit argv (no
 // shell), an explicit or inherited environment, a working directory, standard output and
-// error sent to files, captured or shared, CPUs to run on, and a time limit. A Process kills and
-// reaps its child when it goes away, and a child dies with the test process, so no test leaves one
-// behind. Not thread-safe: one thread owns a Process.
+// error sent to files, captured or shared, the CPUs it may run on, and a time limit. A
+// Process kills and reaps its child when it goes away, and a child dies with the test
+// process, so no test leaves one behind. Not thread-safe: one thread owns a Process.
 #pragma once
 
 #include <functional>

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Answers,
                                             ::testing::ValuesIn(kAnswers)),
                          [](const auto& info) {
                              const std::string program = std::get<0>(info.param);
-                             return std::string(program.find("scan") != std::string::npos
+                             return std::string(program.find("disktree-scan") != std::string::npos
                                                     ? "Scan"
                                                     : "Viewer") +
                                     std::get<1>(info.param).label;

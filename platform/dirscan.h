@@ -9,6 +9,8 @@
 // for OpenScanChild and QueryScanEntry (distinct or not); ReadScanNames, OpenScanParent and
 // CloseScanDir need it to themselves.
 // Names are bytes, handed over unchanged (on Windows: UTF-8 from the system's UTF-16).
+// Failures: every call that returns null or false says why in LastScanFault, for the
+// calling thread, until its next failure.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +59,60 @@ class EntryNames {
     std::vector<std::uint32_t> offsets_;
     std::vector<std::uint8_t> hints_;
 };
+
+// Why a call failed, in the terms a user is told.
+enum class ScanFault : std::uint8_t {
+    None,
+    Missing,       // nothing of that name (any more)
+    NotFolder,     // a file or another non-directory (any more)
+    Changed,       // another directory than the one seen: moved or swapped meanwhile
+    Denied,        // permission denied
+    NoDescriptors, // the process holds as many files as its limit allows
+    TooLong,       // a path or name too long for the system
+    Other,         // an input/output error, or anything else
+    // Only from OpenScanRoot, which follows a final link and so tells what it met:
+    DanglingLink, // a link to nothing
+    LinkLoop,     // links that lead back to themselves
+    Fifo,         // a named pipe
+    Device,       // a character or block device
+    Socket,       // a socket
+};
+
+// Why the calling thread's last failed call of this file failed; None before any.
+ScanFault LastScanFault();
+
+// A few words for `fault`: "permission denied", "a link to nothing"...
+inline const char* ScanFaultText(ScanFault fault) {
+    switch (fault) {
+    case ScanFault::None:
+        return "no error";
+    case ScanFault::Missing:
+        return "no such file or folder";
+    case ScanFault::NotFolder:
+        return "not a folder";
+    case ScanFault::Changed:
+        return "moved or replaced during the scan";
+    case ScanFault::Denied:
+        return "permission denied";
+    case ScanFault::NoDescriptors:
+        return "too many open files";
+    case ScanFault::TooLong:
+        return "the path is too long";
+    case ScanFault::DanglingLink:
+        return "a link to nothing";
+    case ScanFault::LinkLoop:
+        return "a loop of links";
+    case ScanFault::Fifo:
+        return "a named pipe, not a folder";
+    case ScanFault::Device:
+        return "a device, not a folder";
+    case ScanFault::Socket:
+        return "a socket, not a folder";
+    case ScanFault::Other:
+        break;
+    }
+    return "input/output error";
+}
 
 // An open directory; each platform defines it.
 struct ScanDir;

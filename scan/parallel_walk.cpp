@@ -30,9 +30,8 @@ struct DirTask {
     std::atomic<std::uint32_t> pending{0}; // sub-directories whose subtree is not done
     ScanDir* dir = nullptr;                // open until every sub-directory has opened
     std::atomic<std::uint32_t> opensLeft{0};
-    bool kept = false; // counted in Shared::kept
-    std::string path;  // for the progress, and the children's paths
-    EntryAttributes self;
+    bool kept = false;    // counted in Shared::kept
+    EntryAttributes self; // no path: a deep chain of waiting tasks must not hold depth² bytes
     std::vector<SubDir> subdirs;
     // Only while weighed in pieces:
     EntryNames names;
@@ -63,12 +62,12 @@ class Pool {
     }
 
     void run(ScanDir* dir, Tree::SNode* node, const EntryAttributes& self, const std::string& path,
-             std::vector<LinkNote>& links) {
+             std::vector<LinkNote>& links, std::vector<ScanProblem>& problems) {
         auto* top = new DirTask;
         top->node = node;
         top->dir = dir;
         top->self = self; // a climb back to the top is checked against it
-        top->path = path;
+        rootPath_ = path;
         list(*workers_[0], top);
         work(0);
         std::vector<std::thread> started;
@@ -82,6 +81,7 @@ class Pool {
         }
         for (auto& w : workers_) {
             links.insert(links.end(), w->lister.links.begin(), w->lister.links.end());
+            problems.insert(problems.end(), w->lister.problems.begin(), w->lister.problems.end());
         }
     }
 
@@ -143,12 +143,6 @@ class Pool {
             task->up = parent;
             task->dir = dir;
             task->self = self;
-            task->path.reserve(parent->path.size() + 1 + std::strlen(child->getName()));
-            task->path = parent->path;
-            if (!task->path.empty()) {
-                task->path += '/';
-            }
-            task->path += child->getName();
         }
         // Everything of the parent's that an opening reads is read by now.
         if (parent->opensLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -169,10 +163,15 @@ class Pool {
     // Lists the open directory of `task` into its node, in pieces when it is big.
     void list(Worker& w, DirTask* task) {
         Lister& lister = w.lister;
-        if (shared_.progress) {
-            shared_.progress->enter(task->path.data(), task->path.size());
+        if (shared_.progress && shared_.progress->folderWanted()) {
+            const std::string path = pathOf(task);
+            shared_.progress->enter(path.data(), path.size());
         }
-        if (!ReadScanNames(task->dir, lister.names) || lister.names.count() == 0) {
+        const bool read = ReadScanNames(task->dir, lister.names);
+        if (!read) {
+            NoteProblem(lister, task->node, ScanStep::Listing);
+        }
+        if (!read || lister.names.count() == 0) {
             CloseScanDir(task->dir);
             task->dir = nullptr;
             complete(task); // a leaf weighing its own size
@@ -239,7 +238,7 @@ class Pool {
             // No descriptor to spare for waiting: this thread walks the subtree itself.
             shared_.kept.fetch_sub(1, std::memory_order_relaxed);
             WalkSerial(w.lister, task->dir, task->node, task->self, std::move(task->subdirs),
-                       task->path, 0);
+                       pathOf(task), 0);
             task->dir = nullptr;
             complete(task);
             return;
@@ -255,6 +254,20 @@ class Pool {
         }
         for (std::uint32_t i = 1; i < m && grow(); ++i) {
         }
+    }
+
+    // The path of `task`'s directory, spelled from the chain of tasks above it: only a
+    // walk on one thread and the progress ask for it, and each keeps one at a time.
+    std::string pathOf(const DirTask* task) const {
+        std::vector<const char*> names;
+        for (; task->up; task = task->up) {
+            names.push_back(task->node->getName());
+        }
+        std::string path = rootPath_;
+        for (std::size_t i = names.size(); i-- > 0;) {
+            AppendPathName(path, names[i]);
+        }
+        return path;
     }
 
     // One more thread, while there are fewer than asked: started only once there is
@@ -285,7 +298,7 @@ class Pool {
     // The subtree of `task` is weighed: its sum, and up while parents finish with it.
     void complete(DirTask* task) {
         while (true) {
-            SumChildren(task->node);
+            SumChildren(task->node, shared_.options.diskUsage);
             DirTask* up = task->up;
             delete task;
             if (!up) {
@@ -300,6 +313,7 @@ class Pool {
     }
 
     Shared& shared_;
+    std::string rootPath_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> done_{false};
     std::atomic<unsigned> started_{1}; // worker 0 is the calling thread
@@ -311,9 +325,9 @@ class Pool {
 
 void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
-                  std::vector<LinkNote>& links) {
+                  std::vector<LinkNote>& links, std::vector<ScanProblem>& problems) {
     Pool pool(shared, tree, threads);
-    pool.run(dir, node, self, path, links);
+    pool.run(dir, node, self, path, links, problems);
 }
 
 } // namespace scan

@@ -6,14 +6,17 @@
 // Descriptors: at most `keptLimit` directories stay open waiting for their
 // sub-directories, across all threads; past that a subtree is walked with one descriptor,
 // climbing back with a checked "..". With the two each thread has in hand, the process
-// never holds more than the smaller of 1,024 and its file limit.
+// never holds more than the smaller of 1,024 and its file limit. A walk on one thread keeps
+// its top directory open throughout, so a climb that fails always has a place to go back
+// down from.
 // A directory that moves during the scan: every directory is opened relative to its
 // parent, only if it is still the one the query saw, so the scan follows directories, not
 // paths, and never leaves the tree. A climb that finds another parent than the one it
 // left (the directory moved meanwhile) goes back down from the nearest directory still
 // open, checking each one on the way; where that fails too, the sub-directories of that
 // stretch not yet entered stay leaves weighing their own size (0 when it can no longer be
-// read), and the rest goes on.
+// read), and the rest goes on. Those are problems of the scan only when the reason is
+// not a move (a refused or missing descriptor, a permission).
 #pragma once
 
 #include <atomic>
@@ -53,13 +56,19 @@ struct LinkNote {
 };
 
 // What one thread needs to list and weigh: its Arena (null: nodes made with addChild),
-// a names buffer, and its notes.
+// a names buffer, its notes, and the problems it met (paths not yet spelled).
 struct Lister {
     Shared* shared;
     Tree::Arena* arena;
     EntryNames names;
     std::vector<LinkNote> links;
+    std::vector<ScanProblem> problems;
 };
+
+// Notes that `node` could not be opened, listed or read at `step`, for the reason in
+// LastScanFault, unless that reason is only that the tree changed meanwhile (gone, no
+// longer a folder, another folder).
+void NoteProblem(Lister& lister, Tree::SNode* node, ScanStep step);
 
 // Gives `node` (childless) one child per name, named, weighing 0.
 void MakeChildren(Lister& lister, Tree::SNode* node, const EntryNames& names);
@@ -81,8 +90,9 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
 ScanDir* EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
                     EntryAttributes* self);
 
-// A directory's weight once its children are weighed: their sum, in index order.
-void SumChildren(Tree::SNode* node);
+// A directory's weight once its children are weighed: their sum, in index order, after
+// its own weight (its own blocks) when `ownPart` (diskUsage).
+void SumChildren(Tree::SNode* node, bool ownPart);
 
 // Lists `dir` into the childless `node`, weighs the children, reports to the progress;
 // `subdirs` receives those to enter. `path` is the directory's, for the progress only.
@@ -101,10 +111,11 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
 // arenas come from `tree`. `links` receives every thread's notes. Weights final on return.
 void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
-                  std::vector<LinkNote>& links);
+                  std::vector<LinkNote>& links, std::vector<ScanProblem>& problems);
 
 // Makes a file with several links weigh at its first place in pre-order below `root` and
-// 0 at the others, from every thread's `notes` (reordered here), then sums again.
-void WeighLinksOnce(Tree::SNode* root, std::vector<LinkNote>& notes);
+// 0 at the others, from every thread's `notes` (reordered here), then sums again; with
+// `ownParts` each directory keeps its own part beside its entries' sum.
+void WeighLinksOnce(Tree::SNode* root, std::vector<LinkNote>& notes, bool ownParts);
 
 } // namespace scan

@@ -174,7 +174,7 @@ TEST_P(RootProblems, OneLineQuotingThePath) {
     std::string want = c.line;
     want.replace(want.find("ROOT"), 4, t.path());
     EXPECT_EQ(run.err, want);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);                                       // the root could not be listed
     EXPECT_EQ(run.out.substr(run.out.find('\t') + 1), root + "\n"); // the root's own record
 }
 

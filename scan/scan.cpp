@@ -119,6 +119,15 @@ void scanBelow(Tree* tree, Tree::SNode* node, const char* path, const ScanOption
             scan::WeighLinksOnce(node, links, options.diskUsage);
         }
     }
+    if (limit < kInHand) {
+        // One word for it all: every folder refused for want of a descriptor follows from it.
+        met.erase(std::remove_if(met.begin(), met.end(),
+                                 [](const ScanProblem& p) {
+                                     return p.fault == ScanFault::NoDescriptors &&
+                                            p.step == ScanStep::Listing;
+                                 }),
+                  met.end());
+    }
     if (problems) {
         spellProblems(node, path, met);
         problems->insert(problems->end(), met.begin(), met.end());

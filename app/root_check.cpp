@@ -6,12 +6,8 @@
 std::string RootProblem(const std::string& root) {
     // Opened as the scan opens it, so that what is said is what the scan meets.
     EntryAttributes self;
-    ScanDir* dir = OpenScanRoot(root.c_str(), &self);
-    if (!dir) {
-        return ScanFaultText(LastScanFault());
-    }
-    CloseScanDir(dir);
-    return {};
+    const ScanDirHandle dir(OpenScanRoot(root.c_str(), &self));
+    return dir ? std::string() : ScanFaultText(LastScanFault());
 }
 
 std::string RootProblemLine(const char* program, const std::string& root, bool fromChemin,

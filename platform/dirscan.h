@@ -3,8 +3,8 @@
 // to the directory, never following a link. The scan builds its tree from what this hands
 // out; nothing here knows of trees. Portable declaration; one implementation per platform.
 //
-// Ownership: a ScanDir belongs to whoever opened it, until CloseScanDir. Names and
-// attributes are the caller's own copies.
+// Ownership: a ScanDir belongs to whoever opened it, until CloseScanDir (ScanDirHandle
+// closes it when its owner goes). Names and attributes are the caller's own copies.
 // Threads: any thread may call any function. One ScanDir may serve several threads at once
 // for OpenScanChild and QueryScanEntry (distinct or not); ReadScanNames, OpenScanParent and
 // CloseScanDir need it to themselves.
@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "entry_kind.h"
@@ -142,6 +143,13 @@ bool QueryScanChild(ScanDir* parent, const char* name, EntryAttributes* out);
 ScanDir* OpenScanParent(ScanDir* dir, const EntryAttributes& expected);
 
 void CloseScanDir(ScanDir* dir);
+
+// An open directory closed by its owner: what the scan holds, so that no path out of a
+// function forgets one.
+struct ScanDirCloser {
+    void operator()(ScanDir* dir) const { CloseScanDir(dir); }
+};
+using ScanDirHandle = std::unique_ptr<ScanDir, ScanDirCloser>;
 
 // Replaces `names` by every name of `dir`; once per ScanDir. False when nothing could be
 // read at all; a listing that fails part way keeps the names read until then, and is true.

@@ -74,9 +74,6 @@ void spellProblems(Tree::SNode* top, const std::string& path, std::vector<ScanPr
 void scanBelow(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions& options,
                ScanProgress* progress, std::vector<ScanProblem>* problems, bool* opened,
                EntryAttributes* self) {
-    scan::Shared shared;
-    shared.options = options;
-    shared.progress = progress;
     std::vector<ScanProblem> met;
     // What the process holds already (the viewer's window, a caller's files) counts too.
     const int limit = static_cast<int>(std::min<unsigned>(
@@ -92,9 +89,11 @@ void scanBelow(Tree* tree, Tree::SNode* node, const char* path, const ScanOption
     // Under a low file limit fewer threads, so that each still has its descriptors in hand.
     const int mostThreads = std::max(1, (limit - kOtherDescriptors) / (2 * kInHand));
     threads = std::min(threads, static_cast<unsigned>(mostThreads));
-    shared.keptLimit = std::max(0, limit - kOtherDescriptors - kInHand * static_cast<int>(threads));
+    scan::Shared shared(limit - kOtherDescriptors - kInHand * static_cast<int>(threads));
+    shared.options = options;
+    shared.progress = progress;
 
-    ScanDir* dir = OpenScanRoot(path, self);
+    ScanDirHandle dir(OpenScanRoot(path, self));
     *opened = dir != nullptr;
     if (!dir) {
         // Not a directory, or refused: no children. At the root any reason is a problem.
@@ -108,12 +107,14 @@ void scanBelow(Tree* tree, Tree::SNode* node, const char* path, const ScanOption
         if (threads == 1) {
             scan::Lister lister{&shared, tree ? tree->newArena() : nullptr, {}, {}, {}};
             std::vector<scan::SubDir> subdirs;
-            scan::ListInto(lister, dir, node, path, subdirs);
-            scan::WalkSerial(lister, dir, node, *self, std::move(subdirs), path, shared.keptLimit);
+            scan::ListInto(lister, dir.get(), node, path, subdirs);
+            scan::WalkSerial(lister, std::move(dir), node, *self, std::move(subdirs), path,
+                             shared.kept.places());
             links = std::move(lister.links);
             met.insert(met.end(), lister.problems.begin(), lister.problems.end());
         } else {
-            scan::WalkParallel(shared, tree, dir, node, *self, path, threads, links, met);
+            scan::WalkParallel(shared, tree, std::move(dir), node, *self, path, threads, links,
+                               met);
         }
         if (options.linksOnce) {
             scan::WeighLinksOnce(node, links, options.diskUsage);

@@ -92,18 +92,18 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
     return bytes;
 }
 
-ScanDir* EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
-                    EntryAttributes* self) {
+ScanDirHandle EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
+                         EntryAttributes* self) {
     Tree::SNode* child = node->getChild(static_cast<int>(sub.index));
     if (sub.described) {
         *self = sub.seen;
-        ScanDir* dir = OpenScanChild(parent, child->getName(), sub.seen);
+        ScanDirHandle dir(OpenScanChild(parent, child->getName(), sub.seen));
         if (!dir) {
             NoteProblem(lister, child, ScanStep::Listing);
         }
         return dir;
     }
-    if (ScanDir* dir = OpenScanChildDescribed(parent, child->getName(), self)) {
+    if (ScanDirHandle dir{OpenScanChildDescribed(parent, child->getName(), self)}) {
         child->weight = static_cast<double>(leafWeight(*lister.shared, *self));
         return dir;
     }
@@ -160,7 +160,7 @@ namespace {
 
 // One directory of the walk's descent.
 struct Level {
-    ScanDir* dir; // null while closed to save descriptors
+    ScanDirHandle dir; // null while closed to save descriptors
     Tree::SNode* node;
     EntryAttributes self;
     std::vector<SubDir> subdirs;
@@ -178,15 +178,13 @@ std::size_t redescend(std::vector<Level>& levels, std::size_t target) {
         --open;
     }
     for (std::size_t k = open; k <= target; ++k) {
-        ScanDir* parent = levels[k - 1].dir;
-        levels[k].dir = OpenScanChild(parent, levels[k].node->getName(), levels[k].self);
+        ScanDir* parent = levels[k - 1].dir.get();
+        levels[k].dir.reset(OpenScanChild(parent, levels[k].node->getName(), levels[k].self));
         if (!levels[k].dir) {
             return k; // level k - 1 stays open: the walk goes on there
         }
         if (k > open) {
-            // Only passed through: closed again, as it was.
-            CloseScanDir(parent);
-            levels[k - 1].dir = nullptr;
+            levels[k - 1].dir.reset(); // only passed through: closed again, as it was
         }
     }
     return target + 1;
@@ -194,10 +192,10 @@ std::size_t redescend(std::vector<Level>& levels, std::size_t target) {
 
 } // namespace
 
-void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttributes& self,
+void WalkSerial(Lister& lister, ScanDirHandle dir, Tree::SNode* node, const EntryAttributes& self,
                 std::vector<SubDir> subdirs, std::string path, int budget) {
     std::vector<Level> levels;
-    levels.push_back({dir, node, self, std::move(subdirs), 0, path.size()});
+    levels.push_back({std::move(dir), node, self, std::move(subdirs), 0, path.size()});
     std::vector<SubDir> found;
     while (!levels.empty()) {
         Level& top = levels.back();
@@ -205,38 +203,35 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
             const SubDir& sub = top.subdirs[top.next++];
             Tree::SNode* child = top.node->getChild(static_cast<int>(sub.index));
             EntryAttributes childSelf;
-            ScanDir* childDir = EnterChild(lister, top.dir, top.node, sub, &childSelf);
+            ScanDirHandle childDir = EnterChild(lister, top.dir.get(), top.node, sub, &childSelf);
             if (!childDir) {
                 continue; // gone, swapped or refused: a leaf weighing its own size
             }
             // The top and the first `budget` levels below it stay open; deeper ones close
             // while below: a climb that fails goes back down from an open one.
             if (static_cast<int>(levels.size()) > budget + 1) {
-                CloseScanDir(top.dir);
-                top.dir = nullptr;
+                top.dir.reset();
             }
             path.resize(top.pathLength);
             AppendPathName(path, child->getName());
-            ListInto(lister, childDir, child, path, found);
-            levels.push_back({childDir, child, childSelf, std::move(found), 0, path.size()});
+            ListInto(lister, childDir.get(), child, path, found);
+            levels.push_back(
+                {std::move(childDir), child, childSelf, std::move(found), 0, path.size()});
             found = {};
             continue;
         }
         // Done with this directory: its sum, then back up to its parent.
         SumChildren(top.node, lister.shared->options.diskUsage);
-        ScanDir* done = top.dir;
         const std::size_t parent = levels.size() - 1;
         if (parent == 0) {
-            CloseScanDir(done);
             levels.pop_back();
             break;
         }
         Level& up = levels[parent - 1];
         if (!up.dir) {
-            up.dir = OpenScanParent(done, up.self);
+            up.dir.reset(OpenScanParent(top.dir.get(), up.self));
         }
-        CloseScanDir(done);
-        levels.pop_back();
+        levels.pop_back(); // closes the directory done with
         if (!levels.back().dir) {
             // The parent is not where it was: go back down to it, or give up that stretch.
             std::size_t lost = redescend(levels, levels.size() - 1);
@@ -249,9 +244,10 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
                     Tree::SNode* child = gone.node->getChild(static_cast<int>(left.index));
                     EntryAttributes now;
                     if (!left.described) {
-                        child->weight = gone.dir && QueryScanChild(gone.dir, child->getName(), &now)
-                                            ? static_cast<double>(leafWeight(*lister.shared, now))
-                                            : 0.0;
+                        child->weight =
+                            gone.dir && QueryScanChild(gone.dir.get(), child->getName(), &now)
+                                ? static_cast<double>(leafWeight(*lister.shared, now))
+                                : 0.0;
                     }
                     // Moved away, they are no loss; refused, they are.
                     if (!changedMeanwhile(why)) {
@@ -260,9 +256,6 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
                 }
                 gone.subdirs.clear();
                 SumChildren(gone.node, lister.shared->options.diskUsage);
-                if (gone.dir) {
-                    CloseScanDir(gone.dir);
-                }
                 levels.pop_back();
             }
         }

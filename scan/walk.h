@@ -3,7 +3,7 @@
 //
 // Order: each directory's children are made by the one task that lists it, in the order
 // the lister hands the names out, so the tree is the same at any thread count.
-// Descriptors: at most `keptLimit` directories stay open waiting for their
+// Descriptors: at most `budget.places()` directories stay open waiting for their
 // sub-directories, across all threads; past that a subtree is walked with one descriptor,
 // climbing back with a checked "..". With the two each thread has in hand, the process
 // never holds more than the smaller of 1,024 and its file limit. A walk on one thread keeps
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Tree.h"
+#include "descriptor_budget.h"
 #include "dirscan.h"
 #include "scan.h"
 
@@ -35,8 +36,9 @@ struct Shared {
     ScanOptions options;
     std::uint64_t rootVolume = 0;
     ScanProgress* progress = nullptr;
-    int keptLimit = 0;        // directories that may stay open for their sub-directories
-    std::atomic<int> kept{0}; // how many do now
+    explicit Shared(int keptPlaces) : kept(keptPlaces) {}
+    // Directories that may stay open for their sub-directories.
+    DescriptorBudget kept;
 };
 
 // A sub-directory to enter: its index among its parent's children, and what a query saw
@@ -87,8 +89,8 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
 // its attributes; weighs the child when the query was left to this. Null when it is not
 // to be entered (gone, swapped, refused, or on another file system under -x): the child
 // is then a leaf with its own weight.
-ScanDir* EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
-                    EntryAttributes* self);
+ScanDirHandle EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
+                         EntryAttributes* self);
 
 // A directory's weight once its children are weighed: their sum, in index order, after
 // its own weight (its own blocks) when `ownPart` (diskUsage).
@@ -103,13 +105,13 @@ void ListInto(Lister& lister, ScanDir* dir, Tree::SNode* node, const std::string
 // already listed into it, `self` its attributes, `subdirs` what ListInto found. Keeps
 // at most `budget` directories open beside the one in hand; closes `dir`. Every weight
 // below `node` and node's own is final on return.
-void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttributes& self,
+void WalkSerial(Lister& lister, ScanDirHandle dir, Tree::SNode* node, const EntryAttributes& self,
                 std::vector<SubDir> subdirs, std::string path, int budget);
 
 // The parallel scan below the childless `node`, whose directory `dir` (attributes `self`)
 // is open and not listed yet (closed here), on `threads` threads, the calling one among them;
 // arenas come from `tree`. `links` receives every thread's notes. Weights final on return.
-void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
+void WalkParallel(Shared& shared, Tree* tree, ScanDirHandle dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
                   std::vector<LinkNote>& links, std::vector<ScanProblem>& problems);
 

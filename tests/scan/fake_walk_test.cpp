@@ -1,6 +1,7 @@
 // The walk's rarest paths, each reached on purpose over the fake disk: the climb back with
 // "..", the redescent after a climb that found another parent, the give-up when that
 // fails too, refused descriptors, and the descriptor promise at every limit.
+#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -84,12 +85,12 @@ void makeChain() {
     fake_disk::MakeFile("r/steady/s", 8);
 }
 
-// Runs `action` once, before the opening of the child `name`.
+// Runs `action` once, before the opening of the child `name`, from whichever thread
+// opens it.
 fake_disk::Hook onceBefore(const std::string& name, std::function<bool()> action) {
-    auto done = std::make_shared<bool>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     return [=](Opening what, const std::string& n) {
-        if (what == Opening::Child && n == name && !*done) {
-            *done = true;
+        if (what == Opening::Child && n == name && !done->exchange(true)) {
             return action();
         }
         return true;
@@ -252,6 +253,44 @@ INSTANTIATE_TEST_SUITE_P(Limits, FakeLimits,
                          testing::Values(Limit{3, 1}, Limit{4, 1}, Limit{19, 1}, Limit{20, 1},
                                          Limit{3, 4}, Limit{19, 4}, Limit{30, 2}, Limit{40, 4},
                                          Limit{60, 8}),
+                         [](const auto& info) {
+                             return "n" + std::to_string(info.param.descriptors) + "_j" +
+                                    std::to_string(info.param.threads);
+                         });
+
+class FakeMoveUnderLimits : public FakeWalk, public testing::WithParamInterface<Limit> {};
+
+// The same move, ten levels down, with a few places to keep folders open at several
+// threads: wherever the walk on one thread starts, its top stays open, and the folder
+// that did not move keeps every entry.
+TEST_P(FakeMoveUnderLimits, AMovedFolderCostsNoFolderThatStayed) {
+    std::string top = "r";
+    fake_disk::MakeFolder(top);
+    for (int level = 0; level < 10; ++level) {
+        top += "/d";
+        fake_disk::MakeFolder(top);
+    }
+    fake_disk::MakeFolder(top + "/a");
+    fake_disk::MakeFolder(top + "/a/slow");
+    fake_disk::MakeFolder(top + "/a/slow/x");
+    fake_disk::MakeFile(top + "/a/slow/x/f", 1);
+    fake_disk::MakeFolder(top + "/other");
+    fake_disk::MakeFolder(top + "/keep");
+    for (int i = 0; i < 50; ++i) {
+        fake_disk::MakeFile(top + "/keep/k" + std::to_string(i), 10);
+    }
+    fake_disk::SetDescriptorLimit(GetParam().descriptors);
+    fake_disk::SetHook(
+        onceBefore("x", [top] { return fake_disk::Move(top + "/a", top + "/other/a"); }));
+    const Scanned s = scanOf("r", GetParam().threads);
+    EXPECT_EQ(s.weights.at(top + "/keep"), 500);
+    EXPECT_TRUE(s.problems.empty());
+    EXPECT_LE(fake_disk::PeakOpen(), GetParam().descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FakeMoveUnderLimits,
+                         testing::Values(Limit{3, 1}, Limit{19, 1}, Limit{28, 2}, Limit{31, 2},
+                                         Limit{40, 4}),
                          [](const auto& info) {
                              return "n" + std::to_string(info.param.descriptors) + "_j" +
                                     std::to_string(info.param.threads);

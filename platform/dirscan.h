@@ -70,7 +70,8 @@ enum class ScanFault : std::uint8_t {
     Denied,        // permission denied
     NoDescriptors, // the process holds as many files as its limit allows
     TooLong,       // a path or name too long for the system
-    Other,         // an input/output error, or anything else
+    InputOutput,   // the device failed to read
+    Other,         // anything else
     // Only from OpenScanRoot, which follows a final link and so tells what it met:
     DanglingLink, // a link to nothing
     LinkLoop,     // links that lead back to themselves
@@ -99,6 +100,8 @@ inline const char* ScanFaultText(ScanFault fault) {
         return "too many open files";
     case ScanFault::TooLong:
         return "the path is too long";
+    case ScanFault::InputOutput:
+        return "input/output error";
     case ScanFault::DanglingLink:
         return "a link to nothing";
     case ScanFault::LinkLoop:
@@ -112,7 +115,7 @@ inline const char* ScanFaultText(ScanFault fault) {
     case ScanFault::Other:
         break;
     }
-    return "input/output error";
+    return "unexpected error";
 }
 
 // An open directory; each platform defines it.

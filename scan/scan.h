@@ -3,9 +3,10 @@
 // of the program's globals: it returns the tree, and the caller decides where it lives.
 //
 // Weights: a file weighs its size (its allocated space with diskUsage), a directory with
-// entries the sum of its entries, in index order; an empty directory, one that cannot be
-// listed, a link (never followed) or any other entry its own size; an entry whose size
-// cannot be read 0.
+// entries the sum of its entries, in index order (with diskUsage its own allocated space
+// beside them, as du counts); an empty directory, one that cannot be listed, a link
+// (never followed) or any other entry its own size; an entry whose size cannot be read 0.
+// A root that is a link to a directory is that directory.
 // Order: each directory's children come in the order the lister names them, so the tree,
 // its order and its weights are the same at any thread count.
 // Threads: ScanTree and ScanInto run on the calling thread and, unless options.threads is
@@ -57,7 +58,8 @@ std::unique_ptr<Tree> ScanTree(const char* rootPath, const ScanOptions& options,
 // Builds and weighs the subtree below the childless `node` from the directory `path`.
 // `tree` is the tree that holds `node` and gives the workers their arenas; null means
 // nodes made one by one with addChild, on the calling thread only. Directories with
-// children weigh their sum; `node` itself keeps its weight when `path` yields no entry.
+// children weigh their sum; `node` itself keeps its weight when `path` yields no entry
+// (with diskUsage it takes the directory's own allocated space when `path` opens).
 // `problems`, when given, receives what the scan met below `node` (and at `node`, when
 // `path` cannot be listed), in pre-order, their paths spelled from `path`.
 void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions& options,
@@ -70,5 +72,5 @@ void AppendPathName(std::string& path, const char* name);
 
 // Sets the weight of `node` and of every node below it that has children to the sum of
 // its children's weights, in index order, and returns the weight of `node`. Iterative:
-// any depth.
+// any depth. (A directory's own part under diskUsage is not kept: not for such trees.)
 double SumSubtree(Tree::SNode* node);

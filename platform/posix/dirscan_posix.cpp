@@ -40,6 +40,8 @@ ScanFault faultOf(int error) {
         return ScanFault::NoDescriptors;
     case ENAMETOOLONG:
         return ScanFault::TooLong;
+    case EIO:
+        return ScanFault::InputOutput;
     default:
         return ScanFault::Other;
     }

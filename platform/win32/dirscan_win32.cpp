@@ -48,6 +48,10 @@ ScanFault FaultOf(DWORD error) {
         return ScanFault::TooLong;
     case ERROR_CANT_RESOLVE_FILENAME:
         return ScanFault::LinkLoop;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_READ_FAULT:
+        return ScanFault::InputOutput;
     default:
         return ScanFault::Other;
     }

@@ -78,6 +78,33 @@ TEST(BesideDu, DiskUsageEqualsDuForEveryEntry) {
     EXPECT_EQ(scanned, expected);
 }
 
+// With --links-once a file of several links weighs at its first place only, as du counts
+// it: du leaves its later names out, the scan gives them 0; folders keep their own part.
+TEST(BesideDu, LinksOnceToo) {
+    TempTree t;
+    t.dir("a");
+    t.dir("b");
+    t.dir("b/c");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(t.at("a/f"), 20000));
+    ASSERT_EQ(link(t.at("a/f").c_str(), t.at("b/c/again").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(t.at("b/own"), 3000));
+    ScanToolOptions options;
+    options.arguments = {"--disk-usage", "--links-once"};
+    const ScanRun run = runScanTool(t.path(), options);
+    ASSERT_TRUE(run.finished && exitCode(run.status) == 0) << run.err;
+    std::string error;
+    const Records scanned = parseRecords(run.out, error);
+    ASSERT_TRUE(error.empty()) << error;
+    const Captured du = runDu({"-a", "-B1", t.path()}, false);
+    ASSERT_TRUE(du.finished && exitCode(du.status) == 0) << du.err;
+    const Records expected = duRecords(du.out);
+    for (const auto& [path, weight] : scanned) {
+        const auto it = expected.find(path);
+        EXPECT_EQ(it == expected.end() ? 0 : it->second, weight) << path;
+    }
+    EXPECT_EQ(scanned.size(), expected.size() + 1); // the later name of a/f
+}
+
 TEST(BesideDu, UnreadableFoldersAreSaidAsDuSaysThem) {
     if (std::string why = whyNoNobody(); !why.empty()) {
         GTEST_SKIP() << why;

@@ -18,9 +18,9 @@ TEST(ScanProblemWords, OneLineEachWithThePathQuoted) {
     EXPECT_EQ(ScanProblemLine("disktree-scan",
                               {b.closed, "/r/clo'sed\t", ScanFault::Denied, ScanStep::Listing}),
               "disktree-scan: cannot list '/r/clo\\'sed\\x09': permission denied\n");
-    EXPECT_EQ(
-        ScanProblemLine("disktree-scan", {b.file, "/r/f", ScanFault::Other, ScanStep::Reading}),
-        "disktree-scan: cannot read '/r/f': input/output error\n");
+    EXPECT_EQ(ScanProblemLine("disktree-scan",
+                              {b.file, "/r/f", ScanFault::InputOutput, ScanStep::Reading}),
+              "disktree-scan: cannot read '/r/f': input/output error\n");
     EXPECT_EQ(ScanProblemLine("disktree-scan",
                               {b.root, "/r", ScanFault::NoDescriptors, ScanStep::Descriptors}),
               "disktree-scan: too few file descriptors free to scan '/r' whole: raise the limit "

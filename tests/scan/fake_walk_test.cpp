@@ -308,3 +308,27 @@ TEST_F(FakeWalk, TooFewDescriptorsAreSaid) {
 }
 
 } // namespace
+
+namespace {
+
+struct Join {
+    const char* path;
+    const char* name;
+    const char* joined;
+};
+
+class PathJoin : public testing::TestWithParam<Join> {};
+
+// Paths as find spells them: one separator between a folder and a name, never two.
+TEST_P(PathJoin, OneSeparatorNeverTwo) {
+    std::string path = GetParam().path;
+    AppendPathName(path, GetParam().name);
+    EXPECT_EQ(path, GetParam().joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathJoin,
+                         testing::Values(Join{"/", "etc", "/etc"}, Join{"fx/", "beta", "fx/beta"},
+                                         Join{"fx", "beta", "fx/beta"}, Join{"", "a", "a"},
+                                         Join{"//", "a", "//a"}, Join{"/r/s", "t", "/r/s/t"}));
+
+} // namespace

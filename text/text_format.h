@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "utf8.h"
+
 // `bytes` with every byte that is not part of a well-formed UTF-8 character replaced by
 // U+FFFD, so no character is ever cut or dropped silently.
 std::string ValidUtf8(const std::string& bytes);
-
-// Length of the well-formed UTF-8 character that starts at `i` of `s`, or 0 when the
-// bytes there are not one (overlong forms, surrogates, values past U+10FFFF, a cut end).
-std::size_t Utf8CharLength(const std::string& s, std::size_t i);
 
 // A size in bytes in binary units with one decimal ("2.9 KiB", "1.0 GiB"); below 1 KiB
 // the whole number ("512 B").

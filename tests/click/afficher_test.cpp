@@ -82,6 +82,51 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedText{"Longest", std::string(151, 'a')}),
     ByLabel());
 
+// A name is any bytes a file system allows; clicking one must not drive the terminal the
+// viewer runs in (retitle it, recolour it, clear it, turn the text around).
+struct HostileName {
+    const char* label;
+    std::string name, printed;
+};
+
+void PrintTo(const HostileName& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class AfficherHostileName : public ::testing::TestWithParam<HostileName> {};
+
+TEST_P(AfficherHostileName, PrintsEscapesAsText) {
+    const Outcome run = runAfficher({GetParam().name});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, GetParam().printed + "\n");
+    for (const char c : run.out.substr(0, run.out.size() - 1)) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "a control byte reached the terminal";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AfficherHostileName,
+    ::testing::Values(HostileName{"RetitleAndColour", "\x1B]0;pwned\a\x1B[31mred",
+                                  "\\x1B]0;pwned\\x07\\x1B[31mred"},
+                      HostileName{"ClearScreen", "\x1B[2J\x1B[H", "\\x1B[2J\\x1B[H"},
+                      HostileName{"LineFeed", "two\nlines", "two\\x0Alines"},
+                      HostileName{"CarriageReturn", "hidden\rshown", "hidden\\x0Dshown"},
+                      HostileName{"Delete", "a\x7F", "a\\x7F"},
+                      HostileName{"C1InUtf8",
+                                  "\xC2\x9B"
+                                  "31m",
+                                  "\\xC2\\x9B31m"},
+                      HostileName{"C1Byte",
+                                  "\x9B"
+                                  "31m",
+                                  "\\x9B31m"},
+                      HostileName{"RightToLeftOverride", "\xE2\x80\xAEgpj.exe",
+                                  "\\xE2\\x80\\xAEgpj.exe"},
+                      HostileName{"Backslash", "a\\x1B", "a\\\\x1B"},
+                      HostileName{"LatinBytesStay", "caf\xE9", "caf\xE9"}),
+    ByLabel());
+
 class AfficherUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(AfficherUsage, WrongArgumentCountPrintsUsage) {

@@ -41,7 +41,8 @@ std::string Share(std::uint64_t part, std::uint64_t whole) {
 std::vector<std::string> DetailLines(const std::string& name, const Lookup& env) {
     std::vector<std::string> lines{ValidUtf8(name)};
     const auto path = env("DISKTREE_PATH");
-    if (!path) {
+    // A path too long for the system to pass leaves the rest of what the viewer tells.
+    if (!path && !env("DISKTREE_BYTES")) {
         if (name == kNoZone) {
             lines.push_back("No entry under the pointer.");
         }
@@ -61,7 +62,7 @@ std::vector<std::string> DetailLines(const std::string& name, const Lookup& env)
     if (const auto kind = env("DISKTREE_KIND")) {
         lines.push_back("Kind: " + ValidUtf8(*kind));
     }
-    lines.push_back("Path: " + ValidUtf8(*path));
+    lines.push_back(path ? "Path: " + ValidUtf8(*path) : "Path: too long to be passed");
     return lines;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/time.h>
@@ -301,6 +302,56 @@ TEST_F(Launch, NotFoundSaysWhereItLooked) {
                            ", and in the folders of PATH " + a.path() +
                            ":/nonexistent-disktree-folder");
     EXPECT_EQ(failure.find('\n'), std::string::npos);
+}
+
+// A variable longer than Linux passes to a program (128 KiB in one string) would stop the
+// program from starting at all: it is left out, the rest passed, and the caller told.
+TEST_F(Launch, VariableTooLongIsLeftOutAndSaid) {
+    ScopedEnv report{"CLICK_STUB_ENV", std::string("CLICK_LONG,CLICK_FITS,CLICK_SHORT")};
+    const std::string fits(100000, 'f');
+    const LaunchResult run = RunProgram(stubName, "a",
+                                        {{"CLICK_LONG", std::string(200000, 'p')},
+                                         {"CLICK_FITS", fits},
+                                         {"CLICK_SHORT", std::string("s")}});
+    ASSERT_EQ(run.status, 0) << run.failure;
+    EXPECT_EQ(
+        reportedVariables(recorded().rest),
+        (std::vector<std::string>{"CLICK_LONG unset", "CLICK_FITS=" + fits, "CLICK_SHORT=s"}));
+    EXPECT_NE(run.notice.find("CLICK_LONG (200,000 bytes)"), std::string::npos) << run.notice;
+    EXPECT_EQ(run.notice.find("CLICK_FITS"), std::string::npos) << run.notice;
+    EXPECT_EQ(run.notice.find('\n'), std::string::npos);
+}
+
+TEST_F(Launch, NothingLeftOutNoNotice) {
+    const LaunchResult run = RunProgram(stubName, "a", {{"CLICK_SHORT", std::string("s")}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notice, "");
+}
+
+// A program that is there but may not be run is not "not found": the user would look for
+// it in the wrong place.
+TEST_F(Launch, NotExecutableIsSaidSo) {
+    TempTree a;
+    writeFile(a.at("click_not_executable"), "#!/bin/sh\nexit 0\n");
+    ScopedEnv onPath{"PATH", a.path()};
+    const LaunchResult run = RunProgram("click_not_executable", "a", {});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.failure, a.at("click_not_executable") + " is not executable (permission denied)");
+}
+
+TEST_F(Launch, SignalIsNamed) {
+    ScopedEnv raise{"CLICK_STUB_RAISE", std::to_string(SIGSEGV)};
+    const LaunchResult run = RunProgram(stubName, "a", {});
+    EXPECT_EQ(run.status, 128 + SIGSEGV);
+    EXPECT_TRUE(run.signalled);
+    EXPECT_EQ(run.signal, strsignal(SIGSEGV));
+}
+
+TEST_F(Launch, ExitStatusIsNoSignal) {
+    ScopedEnv status{"CLICK_STUB_STATUS", std::string("139")};
+    const LaunchResult run = RunProgram(stubName, "a", {});
+    EXPECT_EQ(run.status, 139);
+    EXPECT_FALSE(run.signalled);
 }
 
 TEST_F(Launch, UnsetPathUsesSystemDefaultNotWorkingDirectory) {

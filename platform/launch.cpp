@@ -37,6 +37,23 @@ struct Found {
     std::string searched;      // where it was looked for, for the message
 };
 
+// The folder that holds the programs only disktree runs, installed apart from the
+// viewer's (DISKTREE_OWN_PROGRAMS, relative to it); empty when there is none.
+std::string OwnProgramsFolder(std::string folder) {
+    std::string relative = DISKTREE_OWN_PROGRAMS;
+    if (relative.empty() || folder.empty()) {
+        return {};
+    }
+    // "../libexec/disktree" from /usr/bin reads /usr/libexec/disktree in a message.
+    while (relative.compare(0, 3, "../") == 0 && folder.find('/') != std::string::npos &&
+           folder.size() > 1) {
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+        relative.erase(0, 3);
+    }
+    return launch_system::Join(folder, relative);
+}
+
 Found Locate(const std::string& file) {
     Found found;
     const auto consider = [&found](const std::string& candidate) {
@@ -56,6 +73,13 @@ Found Locate(const std::string& file) {
             return found;
         }
         found.searched = "beside the program, in " + folder;
+        const std::string own = OwnProgramsFolder(folder);
+        if (!own.empty()) {
+            if (consider(launch_system::Join(own, file))) {
+                return found;
+            }
+            found.searched += ", in " + own;
+        }
     } else {
         found.searched = "not beside the program (its folder is unknown)";
     }

@@ -50,8 +50,9 @@ struct LaunchResult {
 // longest first, until the program starts; `notice` says so.
 //
 // The program is looked up first in the folder of the running executable, then in the
-// absolute folders of the search path PATH; never in the working directory, whatever PATH
-// says. Only a regular executable file counts; on Windows ".exe" is added to the name.
+// folder of the programs only disktree runs, installed apart ("../libexec/disktree" from
+// it on POSIX), then in the absolute folders of the search path PATH; never in the
+// working directory, whatever PATH says. Only a regular executable file counts; on Windows ".exe" is added to the name.
 // When the first one found is not executable and none later is, the failure says so.
 //
 // Blocks the calling thread until the program ends (see WaitHooks). Fails (-1) also for a

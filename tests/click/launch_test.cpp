@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -186,6 +187,26 @@ TEST_F(Launch, ExecutableFolderComesBeforePath) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
+// Installed, afficher lives in a folder of its own (../libexec/disktree from the viewer's),
+// searched after the viewer's own folder and before PATH. The build tree has the same
+// shape: <build>/bin and <build>/libexec/disktree.
+TEST_F(Launch, OwnProgramsFolderComesBeforePath) {
+    const fs::path own =
+        fs::canonical("/proc/self/exe").parent_path().parent_path() / "libexec" / "disktree";
+    fs::create_directories(own);
+    const std::string name = "click_own_" + std::to_string(getpid());
+    const fs::path marker = cwdDir.at("own-marker");
+    writeMarkerScript((own / name).string(), marker.string(), 4);
+    TempTree other;
+    writeMarkerScript(other.at(name), other.at("path-marker"), 0);
+    ScopedEnv onPath{"PATH", other.path()};
+    const int status = RunProgramAndWait(name.c_str(), "a");
+    fs::remove(own / name);
+    EXPECT_EQ(status, 4);
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(other.at("path-marker")));
+}
+
 TEST_F(Launch, PathSearchSkipsFoldersAndNonExecutables) {
     TempTree a, b, c;
     const char* name = "click_path_only";
@@ -297,8 +318,9 @@ TEST_F(Launch, NotFoundSaysWhereItLooked) {
     ScopedEnv onPath{"PATH", a.path() + ":relative::/nonexistent-disktree-folder"};
     std::string failure;
     EXPECT_EQ(RunProgramAndWait("click_no_such_program", "a", {}, &failure), -1);
-    EXPECT_EQ(failure, "click_no_such_program not found beside the program, in " +
-                           fs::canonical("/proc/self/exe").parent_path().string() +
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    EXPECT_EQ(failure, "click_no_such_program not found beside the program, in " + bin.string() +
+                           ", in " + (bin.parent_path() / "libexec/disktree").string() +
                            ", and in the folders of PATH " + a.path() +
                            ":/nonexistent-disktree-folder");
     EXPECT_EQ(failure.find('\n'), std::string::npos);

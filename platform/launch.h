@@ -52,8 +52,9 @@ struct LaunchResult {
 // The program is looked up first in the folder of the running executable, then in the
 // folder of the programs only disktree runs, installed apart ("../libexec/disktree" from
 // it on POSIX), then in the absolute folders of the search path PATH; never in the
-// working directory, whatever PATH says. Only a regular executable file counts; on Windows ".exe" is added to the name.
-// When the first one found is not executable and none later is, the failure says so.
+// working directory, whatever PATH says. Only a regular executable file counts; on Windows ".exe"
+// is added to the name. When the first one found is not executable and none later is, the failure
+// says so.
 //
 // Blocks the calling thread until the program ends (see WaitHooks). Fails (-1) also for a
 // null or empty name, or a name holding a folder separator, or a change with an empty

@@ -2,25 +2,13 @@
 
 #include "text_format.h"
 
-#include <cstdio>
-
 namespace {
 
 const char* const kNoZone = "erreur_zone_non_reconnue";
 
 // A whole number of bytes, as the viewer writes them; nothing when `text` is not one.
 std::optional<std::uint64_t> Number(const std::string& text) {
-    if (text.empty() || text.size() > 19) {
-        return std::nullopt;
-    }
-    std::uint64_t n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return n;
+    return WholeNumber(text);
 }
 
 std::string Share(std::uint64_t part, std::uint64_t whole) {
@@ -31,9 +19,7 @@ std::string Share(std::uint64_t part, std::uint64_t whole) {
     if (part > 0 && percent < 0.1) {
         return "less than 0.1 %";
     }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f %%", percent);
-    return buffer;
+    return Fixed(percent, 1) + " %";
 }
 
 } // namespace

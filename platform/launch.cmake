@@ -17,4 +17,4 @@ else()
 endif()
 set_source_files_properties(launch.cpp PROPERTIES
     COMPILE_DEFINITIONS "DISKTREE_OWN_PROGRAMS=\"${DISKTREE_OWN_PROGRAMS}\"")
-target_link_libraries(platform_launch PRIVATE disktree_warnings)
+target_link_libraries(platform_launch PRIVATE disktree_warnings text_format)

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "launch_system.h"
+#include "text_format.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ bool ValidChange(const EnvironmentChange& change) {
     return !change.name.empty() && change.name.find('=') == std::string::npos &&
            change.name.find('\0') == std::string::npos &&
            (!change.value || change.value->find('\0') == std::string::npos);
-}
-
-// A whole number with thousands separators, for the notice.
-std::string Grouped(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
-    }
-    return digits;
 }
 
 struct Found {

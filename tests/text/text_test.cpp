@@ -2,12 +2,15 @@
 // and names made safe for a terminal.
 
 #include "escaped.h"
+#include "text_format.h"
 #include "unicode.h"
 #include "utf8.h"
 #include "wrap.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -198,6 +201,40 @@ TEST(Wrap, RowsAreCapped) {
 TEST(Wrap, LetterThatFitsNowhereGetsARow) {
     const RowFits none = [](const std::string&) { return false; };
     EXPECT_EQ(WrapLine("e\xCC\x81x", none, 40), (std::vector<std::string>{"e\xCC\x81", "x"}));
+}
+
+struct NumberCase {
+    const char* label;
+    std::string text;
+    std::optional<std::uint64_t> value;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class Number : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(Number, DigitsAlone) {
+    EXPECT_EQ(WholeNumber(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Number,
+    ::testing::Values(
+        NumberCase{"Zero", "0", 0}, NumberCase{"Largest", "18446744073709551615", UINT64_MAX},
+        NumberCase{"PastLargest", "18446744073709551616", std::nullopt},
+        NumberCase{"Empty", "", std::nullopt}, NumberCase{"Minus", "-1", std::nullopt},
+        NumberCase{"Plus", "+1", std::nullopt}, NumberCase{"LeadingBlank", " 1", std::nullopt},
+        NumberCase{"TrailingBlank", "1 ", std::nullopt},
+        NumberCase{"Letters", "12abc", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Fixed, RoundsAsHeld) {
+    EXPECT_EQ(Fixed(75.0, 1), "75.0");
+    EXPECT_EQ(Fixed(0.05, 1), "0.1"); // 0.05 is held as a little more
+    EXPECT_EQ(Fixed(0.25, 1), "0.2"); // exactly half: to even
+    EXPECT_EQ(Fixed(1023.94, 1), "1023.9");
 }
 
 } // namespace

@@ -23,6 +23,8 @@ bool ValidChange(const EnvironmentChange& change) {
            (!change.value || change.value->find('\0') == std::string::npos);
 }
 
+WaitHooks defaultHooks;
+
 struct Found {
     std::string path;          // the program to run; empty when none
     std::string notExecutable; // the first candidate that is a file but may not be run
@@ -113,8 +115,8 @@ LaunchResult RunProgram(const char* program, const char* argument,
     std::vector<EnvironmentChange> passed = changes;
     std::string leftOut;
     for (;;) {
-        launch_system::Spawned run =
-            launch_system::SpawnAndWait(found.path, argument, passed, hooks);
+        launch_system::Spawned run = launch_system::SpawnAndWait(
+            found.path, argument, passed, hooks.onDisplayEvent ? hooks : defaultHooks);
         std::size_t longest = passed.size();
         for (std::size_t i = 0; run.tooBig && i < passed.size(); ++i) {
             if (passed[i].value && (longest == passed.size() ||
@@ -138,6 +140,10 @@ LaunchResult RunProgram(const char* program, const char* argument,
             file + " was started without " + leftOut + ": more than the system passes to a program";
     }
     return result;
+}
+
+void SetDefaultWaitHooks(const WaitHooks& hooks) {
+    defaultHooks = hooks;
 }
 
 int RunProgramAndWait(const char* program, const char* argument,

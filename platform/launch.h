@@ -62,6 +62,11 @@ struct LaunchResult {
 LaunchResult RunProgram(const char* program, const char* argument,
                         const std::vector<EnvironmentChange>& changes, const WaitHooks& hooks = {});
 
+// The hooks of every later RunProgram call that is given none (empty ones: nothing is done
+// while waiting): how a program's window stays painted while its display program runs,
+// without the code that launches knowing the window. The thread that launches.
+void SetDefaultWaitHooks(const WaitHooks& hooks);
+
 // RunProgram's status; with -1 and `failure` given, `*failure` holds its failure.
 int RunProgramAndWait(const char* program, const char* argument,
                       const std::vector<EnvironmentChange>& changes, std::string* failure);

@@ -7,8 +7,10 @@ target_include_directories(platform_gl INTERFACE ${DISKTREE_PLATFORM_INCLUDE})
 target_link_libraries(platform_gl INTERFACE OpenGL::GL)
 
 if(WIN32)
-    add_library(platform_window INTERFACE)
-    target_link_libraries(platform_window INTERFACE platform_gl platform_fs user32 gdi32)
+    add_library(platform_window win32/window_wait_win32.cpp window_wait.h)
+    target_link_libraries(platform_window PRIVATE disktree_warnings)
+    target_include_directories(platform_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(platform_window PUBLIC platform_gl platform_fs user32 gdi32)
     # The C runtime's main, calling WinMain; an object library, so the program always links
     # it (WinMain itself lives in a library). The program is built with WIN32_EXECUTABLE.
     add_library(platform_entry OBJECT win32/entry_win32.cpp)
@@ -18,7 +20,7 @@ else()
     find_package(SDL2 REQUIRED)
     add_library(platform_window
         posix/window_sdl.cpp posix/messages_sdl.cpp posix/window_sdl.h
-        posix/quit_signals.h
+        posix/quit_signals.h window_wait.h
         include/posix/winuser_posix.h include/posix/opengl.h)
     target_link_libraries(platform_window PRIVATE disktree_warnings)
     target_include_directories(platform_window PUBLIC ${DISKTREE_PLATFORM_INCLUDE})

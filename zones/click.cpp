@@ -15,8 +15,6 @@ namespace {
 const char* const unknownZone = "erreur_zone_non_reconnue";
 constexpr int centre = 384;
 
-WaitHooks clickWaitHooks;
-
 } // namespace
 
 DrawingPoint PixelToDrawing(int column, int row) {
@@ -59,8 +57,7 @@ int afficher_nom(int column, int row) {
     const Tree::SNode* node = ChooseZoneNode(point.x, point.y);
     char name[kZoneNameSize];
     const char* argument = node ? CutZoneName(node->getName(), name) : unknownZone;
-    const LaunchResult run =
-        RunProgram("afficher", argument, ClickEnvironment(tree, node), clickWaitHooks);
+    const LaunchResult run = RunProgram("afficher", argument, ClickEnvironment(tree, node));
     // Every click that shows nothing, or not all of it, says why, or the user is left
     // clicking.
     if (run.status == -1) {
@@ -77,8 +74,4 @@ int afficher_nom(int column, int row) {
         std::fprintf(stderr, "disktree: afficher ended with status %d\n", run.status);
     }
     return run.status;
-}
-
-void SetClickWaitHooks(const WaitHooks& hooks) {
-    clickWaitHooks = hooks;
 }

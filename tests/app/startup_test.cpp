@@ -6,9 +6,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "files.h"
@@ -283,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A chemin.txt that is not a small regular file is said in one line on stderr, never a
 // hang or memory without bound; the working directory is scanned instead, as for a
 // missing file. Run as the scan tool in a child, so a hang is a failure, not a stuck test,
-// and under an address-space cap, so a read without bound fails instead of filling memory.
+// and its memory watched, so a read without bound fails instead of filling memory.
 struct HostileChemin {
     const char* label;
     std::function<void(const TempTree&)> make; // makes <root>/cwd/chemin.txt
@@ -296,16 +298,45 @@ void PrintTo(const HostileChemin& c, std::ostream* os) {
 
 class CheminFile : public testing::TestWithParam<HostileChemin> {};
 
+// Far more than a scan of a few entries holds, in any build; far less than a read of
+// /dev/zero reaches within the test's time.
+constexpr std::size_t kMemoryBound = 1u << 30;
+
+// The resident memory of process `pid` now; 0 once it is gone.
+std::size_t residentBytes(int pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
 TEST_P(CheminFile, SaidInOneLineAndNeverHangs) {
     TempTree t;
     t.dir("cwd");
     t.file("cwd/here", 5);
     GetParam().make(t);
     ProcessOptions options;
-    options.argv = {"prlimit", "--as=2000000000", DISKTREE_SCAN_TOOL};
+    options.argv = {DISKTREE_SCAN_TOOL};
     options.cwd = t.at("cwd");
-    const Captured run = runCaptured(options, 20000);
-    ASSERT_TRUE(run.finished) << "still running after 20 s";
+    options.stdoutPath = t.at("out");
+    options.stderrPath = t.at("err");
+    Process scan;
+    ASSERT_TRUE(scan.start(options));
+    // Watched rather than capped (an address-space cap would stop a sanitizer build too):
+    // killed at the first sight of memory without bound, or after 20 s.
+    std::optional<int> status;
+    std::size_t peak = 0;
+    for (int round = 0; round < 400 && !status; ++round) {
+        peak = std::max(peak, residentBytes(scan.pid()));
+        if (peak > kMemoryBound) {
+            break;
+        }
+        status = scan.wait(50);
+    }
+    scan.kill();
+    ASSERT_LE(peak, kMemoryBound) << "memory without bound";
+    ASSERT_TRUE(status.has_value()) << "still running after 20 s";
+    const Captured run{true, *status, readFile(t.at("out")), readFile(t.at("err"))};
     EXPECT_EQ(exitCode(run.status), 0) << run.err;
     EXPECT_NE(run.out.find("here\n"), std::string::npos) << run.out;
     if (GetParam().said == nullptr) {

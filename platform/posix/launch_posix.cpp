@@ -75,9 +75,11 @@ bool WaitFor(pid_t pid, const WaitHooks& hooks, int* status) {
         for (;;) {
             const pid_t ended = waitpid(pid, status, WNOHANG);
             if (ended == pid || (ended < 0 && errno != EINTR)) {
+                const int error = errno;
                 if (child >= 0) {
                     close(child);
                 }
+                errno = error; // for the caller's message
                 return ended == pid;
             }
             // Events already read from the connection would not wake the poll: serve them.

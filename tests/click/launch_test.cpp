@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <poll.h>
 #include <string>
 #include <sys/time.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -374,6 +377,49 @@ TEST_F(Launch, ExitStatusIsNoSignal) {
     const LaunchResult run = RunProgram(stubName, "a", {});
     EXPECT_EQ(run.status, 139);
     EXPECT_FALSE(run.signalled);
+}
+
+// While the program runs, the waiting thread serves its display: at once when the display
+// has something, and still every 100 ms without one; the program's end ends the wait.
+TEST_F(Launch, WaitServesTheDisplayMeanwhile) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int served = 0;
+    bool sawWrite = false;
+    WaitHooks hooks;
+    hooks.displayDescriptor = fds[0];
+    hooks.onDisplayEvent = [&] {
+        ++served;
+        pollfd readable{fds[0], POLLIN, 0};
+        if (poll(&readable, 1, 0) == 1) {
+            char byte;
+            sawWrite = read(fds[0], &byte, 1) == 1;
+        }
+    };
+    ScopedEnv sleep{"CLICK_STUB_SLEEP_MS", std::string("400")};
+    ScopedEnv status{"CLICK_STUB_STATUS", std::string("5")};
+    std::thread display([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const ssize_t written = write(fds[1], "x", 1);
+        (void)written;
+    });
+    const LaunchResult run = RunProgram(stubName, "a", {}, hooks);
+    display.join();
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(run.status, 5);
+    EXPECT_TRUE(sawWrite);
+    EXPECT_GE(served, 2);
+    EXPECT_LT(served, 20) << "the wait spun";
+}
+
+TEST_F(Launch, WaitWithoutDisplayStillServes) {
+    int served = 0;
+    WaitHooks hooks;
+    hooks.onDisplayEvent = [&] { ++served; };
+    ScopedEnv sleep{"CLICK_STUB_SLEEP_MS", std::string("350")};
+    EXPECT_EQ(RunProgram(stubName, "a", {}, hooks).status, 0);
+    EXPECT_GE(served, 3);
 }
 
 TEST_F(Launch, UnsetPathUsesSystemDefaultNotWorkingDirectory) {

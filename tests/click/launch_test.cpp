@@ -364,12 +364,13 @@ TEST_F(Launch, NotExecutableIsSaidSo) {
     EXPECT_EQ(run.failure, a.at("click_not_executable") + " is not executable (permission denied)");
 }
 
+// SIGKILL: a sanitizer build of the stub would catch a SIGSEGV and exit instead.
 TEST_F(Launch, SignalIsNamed) {
-    ScopedEnv raise{"CLICK_STUB_RAISE", std::to_string(SIGSEGV)};
+    ScopedEnv raise{"CLICK_STUB_RAISE", std::to_string(SIGKILL)};
     const LaunchResult run = RunProgram(stubName, "a", {});
-    EXPECT_EQ(run.status, 128 + SIGSEGV);
+    EXPECT_EQ(run.status, 128 + SIGKILL);
     EXPECT_TRUE(run.signalled);
-    EXPECT_EQ(run.signal, strsignal(SIGSEGV));
+    EXPECT_EQ(run.signal, strsignal(SIGKILL));
 }
 
 TEST_F(Launch, ExitStatusIsNoSignal) {

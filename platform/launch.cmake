@@ -15,6 +15,6 @@ else()
     file(RELATIVE_PATH DISKTREE_OWN_PROGRAMS "${CMAKE_INSTALL_FULL_BINDIR}"
          "${CMAKE_INSTALL_FULL_LIBEXECDIR}/disktree")
 endif()
-set_source_files_properties(launch.cpp PROPERTIES
-    COMPILE_DEFINITIONS "DISKTREE_OWN_PROGRAMS=\"${DISKTREE_OWN_PROGRAMS}\"")
+target_compile_definitions(platform_launch PRIVATE
+    DISKTREE_OWN_PROGRAMS="${DISKTREE_OWN_PROGRAMS}")
 target_link_libraries(platform_launch PRIVATE disktree_warnings text_format)

@@ -20,5 +20,5 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // The length of the longest prefix of the `n` bytes at `s` that is at most `room` bytes
 // long and does not end inside a well-formed character. Bytes that are not UTF-8 are
-// cut anywhere.
+// cut anywhere. Only the bytes up to `room` + 3 are read: give at least those (or all).
 std::size_t Utf8CutLength(const char* s, std::size_t n, std::size_t room);

@@ -50,8 +50,10 @@ void vider_boutons() {
 }
 
 char* CutZoneName(const char* name, char* out) {
-    // Bytes that are not UTF-8 are cut where the room ends.
-    const std::size_t n = Utf8CutLength(name, strnlen(name, kZoneNameSize), kZoneNameSize - 1);
+    // Enough of the name to see whole the last character that could cross the room's end;
+    // bytes that are not UTF-8 are cut where the room ends.
+    const std::size_t room = kZoneNameSize - 1;
+    const std::size_t n = Utf8CutLength(name, strnlen(name, room + 4), room);
     std::memcpy(out, name, n);
     out[n] = '\0';
     return out;

@@ -71,15 +71,16 @@ TEST_P(Cut, NeverInsideACharacter) {
               GetParam().length);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, Cut,
-                         ::testing::Values(CutCase{"Fits", "abc", 3, 3},
-                                           CutCase{"Ascii", "abcd", 3, 3},
-                                           CutCase{"BeforeTwoBytes", "ab\xC3\xA9", 3, 2},
-                                           CutCase{"AfterTwoBytes", "a\xC3\xA9z", 3, 3},
-                                           CutCase{"BeforeFourBytes", "a\xF0\x9F\x98\x80", 4, 1},
-                                           CutCase{"InvalidCutAnywhere", "ab\xE6\x97z", 3, 3},
-                                           CutCase{"NoRoom", "\xC3\xA9", 1, 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, Cut,
+    ::testing::Values(CutCase{"Fits", "abc", 3, 3}, CutCase{"Ascii", "abcd", 3, 3},
+                      CutCase{"BeforeTwoBytes", "ab\xC3\xA9", 3, 2},
+                      CutCase{"AfterTwoBytes", "a\xC3\xA9z", 3, 3},
+                      CutCase{"BeforeFourBytes", "a\xF0\x9F\x98\x80", 4, 1},
+                      CutCase{"InvalidCutAnywhere", "ab\xE6\x97z", 3, 3},
+                      CutCase{"NoRoom", "\xC3\xA9", 1, 0},
+                      CutCase{"FourBytesAtTheEnd", "ab\xF0\x9F\x98\x80", 3, 2}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct WidthCase {
     const char* label;

@@ -68,8 +68,9 @@ void ScanRoot(const char* rootPath) {
     ScanRoot(rootPath, ScanOptions{});
 }
 
-void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress) {
-    delete std::exchange(tree, ScanTree(rootPath, options, progress).release());
+void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress,
+              std::vector<ScanProblem>* problems) {
+    delete std::exchange(tree, ScanTree(rootPath, options, progress, problems).release());
 }
 
 void StartUp() {

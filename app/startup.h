@@ -45,9 +45,11 @@ std::string ReadChemin(const char* program);
 // then deletes the tree published before, if any. The root is named by the whole path;
 // when it yields no child it weighs its own size, or 0.
 void ScanRoot(const char* rootPath);
-// The same with `options`; `progress`, when given, is kept up to date while it runs.
+// The same with `options`; `progress`, when given, is kept up to date while it runs;
+// `problems`, when given, receives what could not be read (scan.h), in pre-order.
 // The tree, its order and its weights are the same for any thread count.
-void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress = nullptr);
+void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress = nullptr,
+              std::vector<ScanProblem>* problems = nullptr);
 
 // The whole start-up: the root path from "chemin.txt" in the working directory, then
 // ScanRoot.

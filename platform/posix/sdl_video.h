@@ -1,5 +1,5 @@
-// Private to the POSIX backend: how the units that open SDL windows of their own pick the
-// video driver, the same way the program's window layer does.
+// Private to the POSIX backend: the one choice of SDL's video driver, made for the window
+// layer and for the units that open SDL windows of their own.
 #pragma once
 
 #include <string>

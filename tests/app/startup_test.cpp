@@ -427,7 +427,18 @@ TEST(Permissions, RefusedDirectoriesDoNotHideTheirSiblings) {
     ScanToolOptions asNobody;
     asNobody.asNobody = true;
     ScanRun run = runScanTool(t.path(), asNobody);
-    ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    // Every record all the same, then status 1: not all could be read.
+    ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.err;
+    // One line for the folder that cannot be listed, one per entry that cannot be read.
+    EXPECT_NE(
+        run.err.find("disktree-scan: cannot list '" + t.at("closed") + "': permission denied\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("disktree-scan: cannot read '" + t.at("noSearch/one") +
+                           "': permission denied\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
     std::string error;
     Records records = parseRecords(run.out, error);
     ASSERT_TRUE(error.empty()) << error;

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         return answered;
     }
     const char end = line.nulRecords ? '\0' : '\n';
-    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    const std::string rootPath = line.hasRoot ? line.root : ReadChemin("disktree-scan");
     // Said, then scanned all the same: the records show what could be read.
     const std::string problem = RootProblem(rootPath);
     if (!problem.empty()) {

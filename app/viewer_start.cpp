@@ -24,7 +24,7 @@ int StartViewer() {
         std::fprintf(stderr, "disktree: cannot open the window: %s\n", noDisplay.c_str());
         return 1;
     }
-    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    const std::string rootPath = line.hasRoot ? line.root : ReadChemin("disktree");
     const std::string problem = RootProblem(rootPath);
     if (!problem.empty()) {
         const std::string message = RootProblemLine("disktree", rootPath, !line.hasRoot, problem);

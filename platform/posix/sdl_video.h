@@ -25,4 +25,8 @@ bool Start(std::string& problem);
 // way when the window is destroyed ends the program with an X error (BadWindow).
 void WaitForDisplay(SDL_Window* window, int timeoutMs);
 
+// The descriptor of the display connection of `window`, for a wait of one's own; -1 when
+// there is none to wait on (no window, another driver than X11).
+int DisplayDescriptor(SDL_Window* window);
+
 } // namespace sdl_video

@@ -1,7 +1,8 @@
-// The thread's message queue of the Win32 layer: posted messages, the window-system input
-// the program handles, the quit request, WM_PAINT for windows that need painting, and the
-// quit signals (SIGINT, SIGTERM), which this file alone handles.
+// The thread's message queue of the Win32 layer: messages tests inject, the window-system
+// input the program handles, the quit request, WM_PAINT for windows that need painting,
+// and the quit signals (SIGINT, SIGTERM), which this file alone handles.
 #include "window_sdl.h"
+#include "window_test_seam.h"
 
 #include "sdl_video.h"
 #include "window_wait.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-std::deque<MSG> posted; // PostMessageA, in posting order
+std::deque<MSG> posted; // window_test_seam::InjectMessage, in order
 std::deque<MSG> input;  // translated events that a PM_NOREMOVE peek or a filter left
 bool quitRequested = false;
 int quitCode = 0;
@@ -258,25 +259,9 @@ LRESULT DispatchMessageA(const MSG* message) {
     return message->hwnd->proc(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window != nullptr && !sdl_layer::IsWindow(window)) {
-        return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
-    }
-    posted.push_back(MSG{window, message, wParam, lParam, SDL_GetTicks(), {0, 0}});
-    return TRUE;
-}
-
 void PostQuitMessage(int exitCode) {
     quitRequested = true;
     quitCode = exitCode;
-}
-
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
-    if (!sdl_layer::IsWindow(window)) {
-        return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
-    }
-    window->needsPaint = true;
-    return TRUE;
 }
 
 BOOL ValidateRect(HWND window, const RECT*) {
@@ -299,4 +284,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
     default:
         return 0;
     }
+}
+
+bool window_test_seam::InjectMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window != nullptr && !sdl_layer::IsWindow(window)) {
+        return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
+    }
+    posted.push_back(MSG{window, message, wParam, lParam, SDL_GetTicks(), {0, 0}});
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include "errors_posix.h"
 #include "sdl_video.h"
+#include "window_test_seam.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -288,12 +289,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return handle;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+HWND window_test_seam::LiveWindow() {
     for (auto& w : windows) {
-        if (w->destroying || (className && !sameName(w->className, className))) {
-            continue;
-        }
-        if (windowName == nullptr || std::string(SDL_GetWindowTitle(w->sdl)) == windowName) {
+        if (!w->destroying) {
             return w.get();
         }
     }

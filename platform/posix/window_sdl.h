@@ -32,7 +32,7 @@ struct HWND__ {
     PixelBuffers buffers; // those the SDL window was created with
     HDC__ dc{this};
     bool destroying = false;
-    bool needsPaint = false; // WM_PAINT is due: shown, exposed or invalidated, not validated
+    bool needsPaint = false; // WM_PAINT is due: shown or exposed, not validated since
 };
 
 struct HGLRC__ {

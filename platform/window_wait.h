@@ -5,6 +5,6 @@
 #pragma once
 
 // The descriptor the window system's events for this thread's windows arrive on: the
-// display connection of the oldest window on POSIX; -1 when there is none, and always
+// display connection of the window on POSIX; -1 when there is none, and always
 // on Windows, whose waits watch the thread's message queue themselves.
 int WindowMessageDescriptor();

@@ -19,7 +19,7 @@ std::deque<MSG> input;  // translated events that a PM_NOREMOVE peek or a filter
 bool quitRequested = false;
 int quitCode = 0;
 
-// Set by the signal handler, taken by the queue: a close request to the oldest window.
+// Set by the signal handler, taken by the queue: a close request to the window.
 volatile std::sig_atomic_t quitSignalled = 0;
 // Whether a window exists to be asked to close; read by the handler.
 volatile std::sig_atomic_t windowsOpen = 0;
@@ -126,12 +126,11 @@ MSG translate(const SDL_Event& event) {
     return m;
 }
 
-// The oldest window that needs painting, or null.
+// The window if it needs painting, or null.
 HWND windowToPaint(HWND filter) {
-    for (HWND w = sdl_layer::FirstWindow(); w; w = sdl_layer::NextWindow(w)) {
-        if (w->needsPaint && !w->destroying && (filter == nullptr || filter == w)) {
-            return w;
-        }
+    HWND w = sdl_layer::FirstWindow();
+    if (w && w->needsPaint && !w->destroying && (filter == nullptr || filter == w)) {
+        return w;
     }
     return nullptr;
 }

@@ -44,11 +44,8 @@ namespace sdl_layer {
 // The live window whose SDL window has `id`, or null.
 HWND WindowFromId(Uint32 id);
 
-// The oldest live window, or null.
+// The live window (there is one at most), or null.
 HWND FirstWindow();
-
-// The live window created after `window`, or null.
-HWND NextWindow(HWND window);
 
 // True while `window` is a live window of this layer.
 bool IsWindow(HWND window);

@@ -89,6 +89,25 @@ TEST_F(Layer, CreationRefusedByTheProcedureGivesNoWindow) {
     EXPECT_EQ(window_test_seam::LiveWindow(), nullptr);
 }
 
+// The program opens one window at a time, and so does the layer: a second is refused and
+// leaves the first as it was.
+TEST_F(Layer, OneWindowAtATime) {
+    ASSERT_NE(Open(), nullptr) << PlatformErrorText();
+    EXPECT_EQ(CreateWindowExA(0, "LayerTest", "second", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64,
+                              nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(received, std::vector<UINT>{WM_CREATE}) << "the refused one reached no procedure";
+    EXPECT_EQ(window_test_seam::LiveWindow(), window_);
+    RECT client{};
+    EXPECT_TRUE(GetClientRect(window_, &client));
+    EXPECT_EQ(client.right, 64);
+
+    // Once it is gone, the next one opens.
+    EXPECT_TRUE(DestroyWindow(window_));
+    EXPECT_NE(Open(), nullptr) << PlatformErrorText();
+}
+
 TEST_F(Layer, PostedMessagesComeFirstThenInputThenTheQuit) {
     ASSERT_NE(Open(), nullptr) << PlatformErrorText();
     MSG m{};

@@ -13,7 +13,7 @@ namespace window_test_seam {
 // `window` is not a live window of the layer.
 bool InjectMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The oldest live window of the layer, or null.
+// The live window of the layer (it has one at most), or null.
 HWND LiveWindow();
 
 } // namespace window_test_seam

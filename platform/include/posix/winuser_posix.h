@@ -8,8 +8,10 @@
 //   with the client size it is given and AdjustWindowRect leaves a rectangle unchanged.
 // - Only a display is used: unless SDL_VIDEODRIVER names a driver, a missing display
 //   makes CreateWindowExA fail instead of falling back to an invisible surface.
-// - SIGINT and SIGTERM arrive as WM_CLOSE to the oldest window, while one exists, and end
-//   the program with status 0 while none does.
+// - One window at a time, as the program opens them: CreateWindowExA fails while one
+//   exists.
+// - SIGINT and SIGTERM arrive as WM_CLOSE to the window, while one exists, and end the
+//   program with status 0 while none does.
 // - One thread only: every call must come from the thread that created the windows.
 #pragma once
 
@@ -252,7 +254,7 @@ PROC wglGetProcAddress(LPCSTR name);
 // since. WM_PAINT stays due until ValidateRect or DefWindowProcA(WM_PAINT). PeekMessageA
 // never waits; WaitMessage waits until one of these is there. TranslateMessage adds no
 // character messages; it tells whether the message was a key message.
-// SIGINT and SIGTERM arrive as WM_CLOSE to the oldest window, while one exists; once the
+// SIGINT and SIGTERM arrive as WM_CLOSE to the window, while one exists; once the
 // first window has been created they end the process with status 0 when none exists.
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL WaitMessage();

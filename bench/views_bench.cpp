@@ -1,12 +1,15 @@
-// views_bench [--before VIEWER] [--sizes N,N,...] [--trees DIR]: the viewer on generated
-// trees of 100, 1,000,000 and 3,000,000 entries, side by side in one run, under the X
+// views_bench [--before VIEWER] [--sizes N,N,...] [--trees DIR] [--in-process]: the viewer on
+// generated trees of 100, 1,000,000 and 3,000,000 entries, side by side in one run, under the X
 // server of DISPLAY (xvfb-run). Two parts:
 // - in this process, through the program's own window, scene and click lookup: the first
-//   frame (layout, zones and first draw), a redraw, a full draw of every primitive (what
-//   every frame cost before the picture was kept), and the zone lookup of a click;
+//   frame (layout, zones and first draw), the same first frame with every call of quad
+//   and ligne drawn at once in immediate mode (how it was drawn before the drawing was
+//   gathered and culled), a redraw, a full draw of every primitive in immediate mode
+//   (what every frame cost before the picture was kept), and the zone lookup of a click;
 // - the real viewer (and, with --before, another build of it) run on the same trees
 //   written to disk: start to first frame, a click until afficher starts, CPU while
-//   idle, peak memory per entry over the tiny tree's, Escape until the end.
+//   idle, peak memory per entry over the tiny tree's, Escape until the end, and Escape
+//   pressed as soon as the window is there, during the first draw, until the end.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,9 +24,12 @@
 
 #include "click.h"
 #include "diagram.h"
+#include "drawing.h"
 #include "opengl.h"
 #include "picture.h"
 #include "platform.h"
+#include "primitives.h"
+#include "reference_primitives.h"
 #include "scene.h"
 #include "shell.h"
 #include "treegen.h"
@@ -35,6 +41,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bench's seam in front of the drawing: the layout's calls go to the program's
+// drawing, or, for the figures of before, straight to immediate mode.
+bool immediate = false;
+
+} // namespace
+
+void quad(float x1, float y1, float x2, float y2, float c) {
+    immediate ? ReferenceQuad(x1, y1, x2, y2, c) : DrawingQuad(x1, y1, x2, y2, c);
+}
+
+void ligne(float x1, float y1, float x2, float y2, float c) {
+    immediate ? ReferenceLigne(x1, y1, x2, y2, c) : DrawingLigne(x1, y1, x2, y2, c);
+}
+
+namespace {
+
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -42,10 +64,11 @@ double now() {
 
 struct InProcess {
     std::uint64_t entries = 0;
-    double firstFrame = 0; // s
-    double redraw = 0;     // s, the kept picture
-    double fullDraw = 0;   // s, every primitive again
-    double lookup = 0;     // s, one ChooseZoneNode over the whole table
+    double firstFrame = 0;          // s
+    double immediateFirstFrame = 0; // s, every call drawn at once, as before
+    double redraw = 0;              // s, the kept picture
+    double fullDraw = 0;            // s, every primitive again
+    double lookup = 0;              // s, one ChooseZoneNode over the whole table
     int zones = 0;
 };
 
@@ -69,10 +92,22 @@ InProcess measureInProcess(std::uint64_t entries, HDC dc) {
     delete tree;
     tree = treegen::BuildTree(options, "/bench").release();
 
-    ResetScene();
-    double t = now();
-    frame(dc);
-    m.firstFrame = now() - t;
+    // The first frame as it was drawn before, then as now, twice each, alternately; the
+    // better of each.
+    m.firstFrame = m.immediateFirstFrame = 1e9;
+    double t = 0;
+    for (int round = 0; round < 2; ++round) {
+        immediate = true;
+        ResetScene();
+        t = now();
+        frame(dc);
+        m.immediateFirstFrame = std::min(m.immediateFirstFrame, now() - t);
+        immediate = false;
+        ResetScene();
+        t = now();
+        frame(dc);
+        m.firstFrame = std::min(m.firstFrame, now() - t);
+    }
     m.zones = countbtnr;
 
     const int redraws = 100;
@@ -85,6 +120,7 @@ InProcess measureInProcess(std::uint64_t entries, HDC dc) {
     // What every frame did before the picture was kept: the table emptied, both views
     // laid out and drawn again.
     const int full = entries >= 1000000 ? 1 : entries >= 100000 ? 3 : 50;
+    immediate = true;
     t = now();
     for (int i = 0; i < full; ++i) {
         glClearColor(1, 1, 1, 0);
@@ -98,6 +134,7 @@ InProcess measureInProcess(std::uint64_t entries, HDC dc) {
         glFinish();
     }
     m.fullDraw = (now() - t) / full;
+    immediate = false;
 
     const int lookups = entries >= 1000000 ? 20 : 200;
     const DrawingPoint p = PixelToDrawing(400, 100);
@@ -161,6 +198,7 @@ int main(int argc, char** argv) {
     std::string before;
     std::string trees = "/tmp/disktree-bench-trees";
     std::vector<std::uint64_t> sizes{100, 1000000, 3000000};
+    bool onlyInProcess = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
             before = argv[++i];
@@ -168,9 +206,13 @@ int main(int argc, char** argv) {
             sizes = parseSizes(argv[++i]);
         } else if (std::strcmp(argv[i], "--trees") == 0 && i + 1 < argc) {
             trees = argv[++i];
+        } else if (std::strcmp(argv[i], "--in-process") == 0) {
+            onlyInProcess = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--before VIEWER] [--sizes N,N,...] [--trees DIR]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--before VIEWER] [--sizes N,N,...] [--trees DIR] [--in-process]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -200,15 +242,16 @@ int main(int argc, char** argv) {
     }
     std::printf("In this process (LP_NUM_THREADS=%s), the program's scene and lookup:\n",
                 std::getenv("LP_NUM_THREADS"));
-    std::printf("%12s %8s %14s %12s %12s %14s %12s\n", "entries", "zones", "first frame",
-                "per entry", "redraw", "full draw", "lookup");
+    std::printf("%12s %8s %14s %12s %16s %8s %12s %14s %12s\n", "entries", "zones", "first frame",
+                "per entry", "immediate first", "ratio", "redraw", "full draw", "lookup");
     std::vector<InProcess> inProcess;
     for (std::uint64_t n : sizes) {
         InProcess m = measureInProcess(n, dc);
         inProcess.push_back(m);
-        std::printf("%12llu %8d %12.1f ms %9.2f us %9.2f ms %11.1f ms %9.3f ms\n",
+        std::printf("%12llu %8d %12.1f ms %9.2f us %13.1f ms %7.2fx %9.2f ms %11.1f ms %9.3f ms\n",
                     static_cast<unsigned long long>(n), m.zones, m.firstFrame * 1e3,
-                    m.firstFrame * 1e6 / static_cast<double>(n), m.redraw * 1e3, m.fullDraw * 1e3,
+                    m.firstFrame * 1e6 / static_cast<double>(n), m.immediateFirstFrame * 1e3,
+                    m.firstFrame / m.immediateFirstFrame, m.redraw * 1e3, m.fullDraw * 1e3,
                     m.lookup * 1e3);
         std::fflush(stdout);
     }
@@ -217,6 +260,9 @@ int main(int argc, char** argv) {
     delete tree;
     tree = nullptr;
     ResetScene();
+    if (onlyInProcess) {
+        return 0;
+    }
 
     // Part 2: the viewer itself, on the trees on disk.
     struct Row {

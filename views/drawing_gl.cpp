@@ -87,16 +87,30 @@ Span clamp(Span s) {
     return {std::max(s.first, 0), std::min(s.last, kSize - 1)};
 }
 
-// Pixels whose centre may fall within [lo, hi] widened by `reach`.
+// floor and ceil inline: the gathering calls them for every quad of the tree.
+int floorOf(double v) {
+    const int i = static_cast<int>(v);
+    return v < i ? i - 1 : i;
+}
+int ceilOf(double v) {
+    const int i = static_cast<int>(v);
+    return v > i ? i + 1 : i;
+}
+
+// Pixels whose centre may fall within [lo, hi] widened by `reach`. Far outside the
+// drawing nothing counts, and the conversions stay in range.
 Span possible(double lo, double hi, double reach) {
-    return clamp({static_cast<int>(std::ceil(lo - reach - 0.5)),
-                  static_cast<int>(std::floor(hi + reach - 0.5))});
+    lo = lo >= -2.0 * kSize ? lo : -2.0 * kSize; // NaN too: it may be anywhere
+    hi = hi <= 3.0 * kSize ? hi : 3.0 * kSize;
+    return clamp({ceilOf(lo - reach - 0.5), floorOf(hi + reach - 0.5)});
 }
 
 // Pixels whose centre surely falls strictly inside (lo, hi).
 Span sure(double lo, double hi) {
-    return clamp({static_cast<int>(std::floor(lo + margin - 0.5)) + 1,
-                  static_cast<int>(std::ceil(hi - margin - 0.5)) - 1});
+    if (!(lo >= -2.0 * kSize && hi <= 3.0 * kSize)) {
+        return {0, -1}; // far outside, or NaN: nothing is sure
+    }
+    return clamp({floorOf(lo + margin - 0.5) + 1, ceilOf(hi - margin - 0.5) - 1});
 }
 
 struct Corners {
@@ -187,14 +201,18 @@ void cull() {
         }
         if (it.keep & kMarker) { // drawn after its line
             const Corners k = markerCorners(it.x2, it.y2);
-            if (later.covers(possibleFill(k))) {
+            const Box box = possibleFill(k);
+            if (box.empty() || later.covers(box)) {
                 it.keep &= ~kMarker;
             } else {
                 later.add(sureFill(k));
             }
         }
-        if ((it.keep & kShape) && later.covers(possibleLine(it))) {
-            it.keep &= ~kShape;
+        if (it.keep & kShape) {
+            const Box box = possibleLine(it);
+            if (box.empty() || later.covers(box)) {
+                it.keep &= ~kShape;
+            }
         }
     }
 }
@@ -391,12 +409,6 @@ void DrawingLigne(float x1, float y1, float x2, float y2, float c) {
     }
     tick();
     Item it{x1, y1, x2, y2, c, kLigneKind, kShape | kMarker};
-    if (possibleLine(it).empty()) {
-        it.keep &= ~kShape;
-    }
-    if (possibleFill(markerCorners(x2, y2)).empty()) {
-        it.keep &= ~kMarker;
-    }
     if (!items.empty() && items.back().kind == kLigneKind) {
         // The same line, or the same marker, drawn again right after: the first is hidden.
         Item& last = items.back();

@@ -128,25 +128,27 @@ bool running(pid_t pid, int* status) {
     return waitpid(pid, status, WNOHANG) == 0;
 }
 
-} // namespace
+// A viewer started as a user starts it, in a scratch folder below `scratch`.
+struct Started {
+    pid_t pid = 0;
+    double at = 0;
+    std::string error;
+    fs::path dir;
+    std::string starts;
+};
 
-ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, const std::string& root,
-                        const std::string& scratch) {
-    ViewerFigures f;
-    const fs::path dir = fs::path(scratch) / "run";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "bin");
-    fs::create_directories(dir / "work");
-    fs::copy_file(viewer, dir / "bin" / "disktree");
-    fs::copy_file(stub, dir / "bin" / "afficher");
-    std::ofstream(dir / "work" / "chemin.txt") << root << "\n";
-    const std::string starts = (dir / "starts").string();
+Started startViewer(const std::string& viewer, const std::string& stub, const std::string& root,
+                    const std::string& scratch) {
+    Started s;
+    s.dir = fs::path(scratch) / "run";
+    fs::remove_all(s.dir);
+    fs::create_directories(s.dir / "bin");
+    fs::create_directories(s.dir / "work");
+    fs::copy_file(viewer, s.dir / "bin" / "disktree");
+    fs::copy_file(stub, s.dir / "bin" / "afficher");
+    std::ofstream(s.dir / "work" / "chemin.txt") << root << "\n";
+    s.starts = (s.dir / "starts").string();
 
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-        f.error = "no X display (run under xvfb-run)";
-        return f;
-    }
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) {
@@ -154,31 +156,52 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
         }
     }
     env.push_back("LP_NUM_THREADS=0");
-    env.push_back("DISKTREE_BENCH_STARTS=" + starts);
+    env.push_back("DISKTREE_BENCH_STARTS=" + s.starts);
     std::vector<char*> envp;
     for (std::string& e : env) {
         envp.push_back(e.data());
     }
     envp.push_back(nullptr);
-    const std::string program = (dir / "bin" / "disktree").string();
+    const std::string program = (s.dir / "bin" / "disktree").string();
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string cwd = (dir / "work").string();
+    const std::string cwd = (s.dir / "work").string();
     // No posix_spawn action for the working directory in this libc: change it around.
     const fs::path here = fs::current_path();
     fs::current_path(cwd);
-    pid_t pid = 0;
-    const double started = now();
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    s.at = now();
+    const int spawned = posix_spawn(&s.pid, program.c_str(), &actions, nullptr, argv, envp.data());
     fs::current_path(here);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        f.error = std::string("cannot start the viewer: ") + std::strerror(spawned);
+        s.error = std::string("cannot start the viewer: ") + std::strerror(spawned);
+        s.pid = 0;
+    }
+    return s;
+}
+
+} // namespace
+
+ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, const std::string& root,
+                        const std::string& scratch) {
+    ViewerFigures f;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        f.error = "no X display (run under xvfb-run)";
+        return f;
+    }
+    const Started s = startViewer(viewer, stub, root, scratch);
+    if (!s.pid) {
+        f.error = s.error;
         XCloseDisplay(d);
         return f;
     }
+    const pid_t pid = s.pid;
+    const double started = s.at;
+    const std::string& starts = s.starts;
+    const fs::path& dir = s.dir;
     int status = 0;
     Window w = 0;
     for (;;) {
@@ -254,4 +277,47 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
     XCloseDisplay(d);
     fs::remove_all(dir);
     return f;
+}
+
+double EscapeDuringFirstDraw(const std::string& viewer, const std::string& stub,
+                             const std::string& root, const std::string& scratch, bool* during) {
+    *during = false;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        return -1;
+    }
+    const Started s = startViewer(viewer, stub, root, scratch);
+    if (!s.pid) {
+        XCloseDisplay(d);
+        return -1;
+    }
+    int status = 0;
+    Window w = 0;
+    while (!w && running(s.pid, &status) && now() - s.at < 600) {
+        w = findTitled(d, DefaultRootWindow(d), "OpenGL Sample");
+        sleepMs(2);
+    }
+    double ms = -1;
+    if (w) {
+        sleepMs(50); // well inside the first draw
+        movePointer(d, w, 400, 100);
+        *during = !painted(d, w);
+        const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+        const double pressed = now();
+        XTestFakeKeyEvent(d, escape, True, CurrentTime);
+        XTestFakeKeyEvent(d, escape, False, CurrentTime);
+        XFlush(d);
+        while (running(s.pid, &status) && now() - pressed < 120) {
+            sleepMs(1);
+        }
+        ms = (now() - pressed) * 1000;
+    }
+    if (running(s.pid, &status)) {
+        kill(s.pid, SIGKILL);
+        waitpid(s.pid, &status, 0);
+        ms = -1;
+    }
+    XCloseDisplay(d);
+    fs::remove_all(s.dir);
+    return ms;
 }

@@ -269,6 +269,8 @@ int main(int argc, char** argv) {
         std::string label;
         std::uint64_t entries;
         ViewerFigures f;
+        double escapeInDrawMs = -1; // Escape pressed during the first draw
+        bool inDraw = false;        // the picture was not on screen yet then
     };
     std::vector<Row> rows;
     std::vector<std::pair<std::string, std::string>> viewers{{"after", viewer}};
@@ -280,14 +282,17 @@ int main(int argc, char** argv) {
         const std::string root = treeOnDisk(trees, n);
         for (const auto& [label, program] : viewers) {
             rows.push_back({label, n, RunViewer(program, stub, root, trees)});
+            rows.back().escapeInDrawMs =
+                EscapeDuringFirstDraw(program, stub, root, trees, &rows.back().inDraw);
             if (!rows.back().f.ok) {
                 std::fprintf(stderr, "views_bench: %s at %llu: %s\n", label.c_str(),
                              static_cast<unsigned long long>(n), rows.back().f.error.c_str());
             }
         }
     }
-    std::printf("%8s %12s %13s %11s %10s %11s %12s %13s %10s\n", "viewer", "entries", "first frame",
-                "per entry", "click", "idle CPU", "peak RSS", "B/entry over", "Escape");
+    std::printf("%8s %12s %13s %11s %10s %11s %12s %13s %10s %16s\n", "viewer", "entries",
+                "first frame", "per entry", "click", "idle CPU", "peak RSS", "B/entry over",
+                "Escape", "Escape in draw");
     for (const Row& r : rows) {
         double tiny = 0;
         for (const Row& t : rows) {
@@ -298,16 +303,44 @@ int main(int argc, char** argv) {
         const double perEntry = r.entries == sizes.front()
                                     ? 0
                                     : (r.f.peakRssBytes - tiny) / static_cast<double>(r.entries);
-        std::printf("%8s %12llu %11.2f s %8.2f us %7.1f ms %9.1f %% %8.0f MiB %11.0f B %7.0f ms\n",
+        std::printf("%8s %12llu %11.2f s %8.2f us %7.1f ms %9.1f %% %8.0f MiB %11.0f B %7.0f ms "
+                    "%9.0f ms%s\n",
                     r.label.c_str(), static_cast<unsigned long long>(r.entries),
                     r.f.firstFrameSeconds,
                     r.f.firstFrameSeconds * 1e6 / static_cast<double>(r.entries), r.f.clickMs,
-                    r.f.idleCpuPercent, r.f.peakRssBytes / 1048576, perEntry, r.f.escapeMs);
+                    r.f.idleCpuPercent, r.f.peakRssBytes / 1048576, perEntry, r.f.escapeMs,
+                    r.escapeInDrawMs, r.inDraw ? "" : " (drawn)");
     }
 
     // The goals, on the largest tree of at most a million entries and the smallest.
     const InProcess& small = inProcess.front();
     std::printf("\nGoals (after):\n");
+    for (const InProcess& m : inProcess) {
+        const double ratio = m.firstFrame / m.immediateFirstFrame;
+        const double bound = m.entries >= 3000000 ? 0.25 : m.entries >= 1000000 ? 0.33 : 1.0;
+        std::printf("  first frame in process at %llu: %.2fx the immediate drawing's, at most "
+                    "%.2fx: %s\n",
+                    static_cast<unsigned long long>(m.entries), ratio, bound,
+                    verdict(ratio <= bound));
+    }
+    for (const Row& r : rows) {
+        if (r.label != "after" || r.entries < 1000000) {
+            continue;
+        }
+        for (const Row& b : rows) {
+            if (b.label == "before" && b.entries == r.entries) {
+                const double ratio = r.f.firstFrameSeconds / b.f.firstFrameSeconds;
+                std::printf("  first frame from the start at %llu: %.2fx before's, at most "
+                            "0.45x: %s\n",
+                            static_cast<unsigned long long>(r.entries), ratio,
+                            verdict(ratio <= 0.45));
+            }
+        }
+        std::printf("  Escape during the first draw at %llu: %.0f ms%s, at most 100: %s\n",
+                    static_cast<unsigned long long>(r.entries), r.escapeInDrawMs,
+                    r.inDraw ? "" : " (the picture was already up)",
+                    verdict(r.escapeInDrawMs >= 0 && r.escapeInDrawMs <= 100));
+    }
     for (const InProcess& m : inProcess) {
         if (&m == &small) {
             continue;

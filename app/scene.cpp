@@ -57,8 +57,7 @@ bool DrawScene(int visibleWidth, int visibleHeight, const std::function<bool()>&
     }
     built = false;
     if (!drawTree(between)) {
-        ResetScene();
-        return false;
+        return false; // the table is empty; the texture stays for the next try
     }
     built = true;
     KeepPicture(visibleWidth, visibleHeight);

@@ -13,8 +13,9 @@
 // the picture; later calls draw the kept picture, and walk no tree, unless more of the
 // drawing is visible than was kept, when the first call's work is done again.
 // While that work runs, `between` (may be empty) is called every few milliseconds; once
-// it returns false the work stops, the picture and the table are forgotten as by
-// ResetScene, and DrawScene returns false, the back buffer half drawn. Otherwise true.
+// it returns false the work stops, the table is emptied, the next call starts the first
+// call's work again, and DrawScene returns false, the back buffer half drawn. Otherwise
+// true.
 bool DrawScene(int visibleWidth, int visibleHeight, const std::function<bool()>& between = {});
 
 // Forgets the picture and empties the zone table: the next DrawScene builds them again.

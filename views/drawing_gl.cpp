@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,11 +53,40 @@ struct Box {
     bool empty() const { return x.empty() || y.empty(); }
 };
 
+// The calls gathered, in blocks: a million of them never move nor need twice their size
+// while the store grows.
+class Items {
+  public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Item& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    Item& back() { return (*this)[size_ - 1]; }
+    void push_back(const Item& it) {
+        if ((size_ >> kShift) == blocks_.size()) {
+            blocks_.push_back(std::make_unique<Item[]>(kBlock));
+        }
+        (*this)[size_++] = it;
+    }
+    void pop_back() { --size_; }
+    // Empties the store and gives its memory back.
+    void clear() {
+        blocks_.clear();
+        size_ = 0;
+    }
+
+  private:
+    static constexpr int kShift = 16;
+    static constexpr std::size_t kBlock = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+    std::vector<std::unique_ptr<Item[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
 bool begun = false;
 std::function<bool()> between;
 std::chrono::steady_clock::time_point lastLook;
 std::size_t ticks = 0;
-std::vector<Item> items;
+Items items;
 double margin = 1.0 / 64; // set from the rasteriser's subpixel bits when a drawing begins
 
 // Calls `between` when it is due; throws DrawingStopped when it says stop.
@@ -268,11 +298,18 @@ class Runs {
     void line(const Item& it) { batch_.line(it, depthFor(kLigneKind)); }
 
     void flush() {
+        // One kind alone keeps its order by itself: the depth test only where both are.
+        if (layer_ > 1) {
+            if (depthDirty_) {
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+            glEnable(GL_DEPTH_TEST);
+            depthDirty_ = true;
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
         batch_.draw();
         glFlush(); // the rasteriser works chunk by chunk, not all at the end
-        if (layers_ > 1) {
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
         layer_ = 0;
         kind_ = -1;
         look();
@@ -298,6 +335,7 @@ class Runs {
     int layers_;
     int layer_ = 0;
     int kind_ = -1;
+    bool depthDirty_ = true; // the buffer holds what someone else left there
 };
 
 // Distinct depth values the buffer holds four units apart; 1 without a depth buffer,
@@ -314,22 +352,21 @@ int depthLayers() {
 void drawKept() {
     const int layers = depthLayers();
     // The state this drawing relies on, restored after: no texture, no blending; the
-    // depth test only orders runs, every primitive of a run passes it.
-    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    // depth test only orders runs, every primitive of a run passes it; flat shading, as
+    // every primitive has one colour (the renderer then sets up less per primitive).
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    glShadeModel(GL_FLAT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glDisable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    if (layers > 1) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_GEQUAL);
-        glDepthMask(GL_TRUE);
-        glClearDepth(0);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
+    glDepthFunc(GL_GEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearDepth(0);
     Runs runs(layers);
     try {
-        for (const Item& it : items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& it = items[i];
             if (it.keep == 0) {
                 continue;
             }
@@ -382,8 +419,7 @@ void FinishDrawing() {
     cull();
     drawKept();
     begun = false;
-    items.clear();
-    items.shrink_to_fit(); // a picture's worth of memory, not kept once drawn
+    items.clear(); // a picture's worth of memory, not kept once drawn
 }
 
 void DrawingQuad(float x1, float y1, float x2, float y2, float c) {

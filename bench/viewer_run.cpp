@@ -124,6 +124,12 @@ void movePointer(Display* d, Window w, int x, int y) {
     XSync(d, False);
 }
 
+// A window walked while the viewer of the last run takes its own down is gone between
+// two requests: that is no reason to end the bench.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 bool running(pid_t pid, int* status) {
     return waitpid(pid, status, WNOHANG) == 0;
 }
@@ -192,6 +198,7 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
         f.error = "no X display (run under xvfb-run)";
         return f;
     }
+    XSetErrorHandler(ignoreXError);
     const Started s = startViewer(viewer, stub, root, scratch);
     if (!s.pid) {
         f.error = s.error;
@@ -286,6 +293,7 @@ double EscapeDuringFirstDraw(const std::string& viewer, const std::string& stub,
     if (!d) {
         return -1;
     }
+    XSetErrorHandler(ignoreXError);
     const Started s = startViewer(viewer, stub, root, scratch);
     if (!s.pid) {
         XCloseDisplay(d);

@@ -297,7 +297,8 @@ class Runs {
     }
     void line(const Item& it) { batch_.line(it, depthFor(kLigneKind)); }
 
-    void flush() {
+    // `last`: nothing follows, and what is drawn is flushed with the rest of the frame.
+    void flush(bool last = false) {
         // One kind alone keeps its order by itself: the depth test only where both are.
         if (layer_ > 1) {
             if (depthDirty_) {
@@ -309,7 +310,9 @@ class Runs {
             glDisable(GL_DEPTH_TEST);
         }
         batch_.draw();
-        glFlush(); // the rasteriser works chunk by chunk, not all at the end
+        if (!last) {
+            glFlush(); // the rasteriser works chunk by chunk, not all at the end
+        }
         layer_ = 0;
         kind_ = -1;
         look();
@@ -388,7 +391,7 @@ void drawKept() {
                 runs.quad(v, 1, 0, 0);
             }
         }
-        runs.flush();
+        runs.flush(true);
     } catch (...) {
         glPopClientAttrib();
         glPopAttrib();

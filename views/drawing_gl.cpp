@@ -25,12 +25,13 @@
 
 namespace {
 
-constexpr int kSize = 768;            // pixels of the drawing a side
-constexpr double kHalf = kSize / 2.0; // pixels per drawing unit
-constexpr int kWords = kSize / 64;    // a bitmap row
-constexpr double kMarkerHalf = 0.005; // half-side of ligne's end marker
-constexpr double kLineReach = 1.5;    // pixels a line's fragment may lie from its segment
-constexpr std::size_t kChunk = 8192;  // primitives between two looks at `between`
+constexpr int kSize = 768;               // pixels of the drawing a side
+constexpr double kHalf = kSize / 2.0;    // pixels per drawing unit
+constexpr int kWords = kSize / 64;       // a bitmap row
+constexpr double kMarkerHalf = 0.005;    // half-side of ligne's end marker
+constexpr double kLineReach = 1.5;       // pixels a line's fragment may lie from its segment
+constexpr std::size_t kChunk = 8192;     // primitives between two looks at `between`
+constexpr double kChunkPixels = 1 << 20; // or pixels, about 10 ms of the software renderer
 constexpr auto kBetweenEvery = std::chrono::milliseconds(8);
 
 enum : std::uint8_t { kQuadKind = 0, kLigneKind = 1 };
@@ -251,9 +252,13 @@ void cull() {
 struct Batch {
     std::vector<float> quadVertices, quadColours, lineVertices, lineColours;
     std::size_t count = 0;
+    double pixels = 0; // what the chunk may paint, roughly
 
     // Four corners (x, y) in the order the call handed them to GL.
     void quad(const float (&v)[8], float z, float r, float g, float b) {
+        const double w = std::min(std::abs(toPixels(v[4]) - toPixels(v[0])), double{kSize});
+        const double h = std::min(std::abs(toPixels(v[5]) - toPixels(v[1])), double{kSize});
+        pixels += (w + 1) * (h + 1);
         for (int k = 0; k < 4; ++k) {
             quadVertices.insert(quadVertices.end(), {v[2 * k], v[2 * k + 1], z});
             quadColours.insert(quadColours.end(), {r, g, b});
@@ -262,6 +267,9 @@ struct Batch {
     }
 
     void line(const Item& it, float z) {
+        const double dx = std::abs(toPixels(it.x2) - toPixels(it.x1));
+        const double dy = std::abs(toPixels(it.y2) - toPixels(it.y1));
+        pixels += std::min(std::max(dx, dy), 2.0 * kSize) + 1;
         lineVertices.insert(lineVertices.end(), {it.x1, it.y1, z, it.x2, it.y2, z});
         lineColours.insert(lineColours.end(), {it.c, it.c, it.c, it.c, it.c, it.c});
         ++count;
@@ -283,6 +291,7 @@ struct Batch {
         lineVertices.clear();
         lineColours.clear();
         count = 0;
+        pixels = 0;
     }
 };
 
@@ -297,8 +306,7 @@ class Runs {
     }
     void line(const Item& it) { batch_.line(it, depthFor(kLigneKind)); }
 
-    // `last`: nothing follows, and what is drawn is flushed with the rest of the frame.
-    void flush(bool last = false) {
+    void flush() {
         // One kind alone keeps its order by itself: the depth test only where both are.
         if (layer_ > 1) {
             if (depthDirty_) {
@@ -310,9 +318,7 @@ class Runs {
             glDisable(GL_DEPTH_TEST);
         }
         batch_.draw();
-        if (!last) {
-            glFlush(); // the rasteriser works chunk by chunk, not all at the end
-        }
+        glFlush(); // the rasteriser works chunk by chunk, not all at the end
         layer_ = 0;
         kind_ = -1;
         look();
@@ -320,7 +326,7 @@ class Runs {
 
   private:
     float depthFor(int kind) {
-        if (batch_.count >= kChunk) {
+        if (batch_.count >= kChunk || batch_.pixels >= kChunkPixels) {
             flush();
         }
         if (kind != kind_) {
@@ -391,7 +397,7 @@ void drawKept() {
                 runs.quad(v, 1, 0, 0);
             }
         }
-        runs.flush(true);
+        runs.flush();
     } catch (...) {
         glPopClientAttrib();
         glPopAttrib();

@@ -3,7 +3,9 @@
 // for pixel as drawing every call in order would (a read-back is byte-identical). The
 // program links the OpenGL version (drawing_gl.cpp); layout tests link a stand-in (a
 // link seam, as for quad and ligne). All of it runs on the thread whose GL context is
-// current, into the 768 x 768 viewport of the drawing.
+// current, into the 768 x 768 viewport of the drawing. A picture of any subtree:
+//   BeginDrawing(between); DrawViews(node); FinishDrawing();
+// with the zone table emptied first, and emptied again if DrawingStopped comes out.
 #pragma once
 
 #include <functional>

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Identity, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The scene's first draw, stopped by its `between`, leaves no zone and no picture; the
-// next draw builds the whole picture, the reference's.
+// next draw builds the whole picture, the reference's, and the one after shows it kept.
 TEST_F(Identity, StoppedFirstDrawLeavesNothingAndTheNextDrawsItAll) {
     std::unique_ptr<Tree> t = generated(200000, 3);
     tree = t.get();
@@ -298,6 +298,13 @@ TEST_F(Identity, StoppedFirstDrawLeavesNothingAndTheNextDrawsItAll) {
     EXPECT_TRUE(got.pixels == expected.pixels)
         << "first difference at " << firstDifference(expected, got);
     EXPECT_TRUE(sameZones(expected.zones, got.zones));
+
+    // The next frame shows the picture kept then: the reference's too.
+    clear();
+    EXPECT_TRUE(DrawScene(kSize, kSize));
+    const Picture kept = read();
+    EXPECT_TRUE(kept.pixels == expected.pixels)
+        << "first difference at " << firstDifference(expected, kept);
     ResetScene();
 }
 

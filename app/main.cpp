@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "click.h"
+#include "launch.h"
 #include "opengl.h"
 #include "platform.h"
 #include "scene.h"
 #include "startup.h"
 #include "viewer_start.h"
+#include "window_wait.h"
 
 namespace {
 
@@ -87,6 +89,21 @@ bool drawFrame(HWND hWnd, HDC hDC, bool backgroundFirst, DrawTimeQueue& queue) {
     return drawn;
 }
 
+// While afficher runs the viewer handles no input (it waits in the queue for the program's
+// end), but a window uncovered meanwhile is painted again from the kept picture instead
+// of staying as the other window left it.
+void repaintWhileWaiting(HWND hWnd, HDC hDC) {
+    MSG msg;
+    while (PeekMessageA(&msg, hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+    }
+    if (pictureStale) {
+        pictureStale = false;
+        DrawTimeQueue unused; // the picture is drawn by then: this frame shows it kept
+        drawFrame(hWnd, hDC, false, unused);
+    }
+}
+
 // One line on stderr: what could not be made, and the window system's reason.
 void reportFailure(const char* what) {
     const char* why = PlatformErrorText();
@@ -152,6 +169,8 @@ int RunWindow(HINSTANCE hInstance) {
     ResetScene();
     pictureStale = true;
     bool firstFrame = true;
+    SetDefaultWaitHooks(
+        {[hWnd, hDC] { repaintWhileWaiting(hWnd, hDC); }, WindowMessageDescriptor()});
     while (!bQuit) {
         if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -180,6 +199,7 @@ int RunWindow(HINSTANCE hInstance) {
         }
     }
 
+    SetDefaultWaitHooks({});
     DisableOpenGL(hWnd, hDC, hRC);
     DestroyWindow(hWnd);
     // The class goes with its window, so the window part can run again in this process.

@@ -4,6 +4,7 @@
 #include "window_sdl.h"
 
 #include "sdl_video.h"
+#include "window_wait.h"
 
 #include <algorithm>
 #include <csignal>
@@ -232,6 +233,11 @@ BOOL WaitMessage() {
         HWND first = sdl_layer::FirstWindow();
         sdl_video::WaitForDisplay(first ? first->sdl : nullptr, kSignalCheckMs);
     }
+}
+
+int WindowMessageDescriptor() {
+    HWND first = sdl_layer::FirstWindow();
+    return first ? sdl_video::DisplayDescriptor(first->sdl) : -1;
 }
 
 BOOL TranslateMessage(const MSG* message) {

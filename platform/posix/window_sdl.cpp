@@ -3,6 +3,7 @@
 #include "window_sdl.h"
 
 #include "errors_posix.h"
+#include "sdl_video.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,32 +54,18 @@ WindowClass* findClass(const char* name) {
     return nullptr;
 }
 
-bool nonEmpty(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
 bool startVideo() {
     if (videoUp) {
         return true;
-    }
-    bool driverChosenHere = !nonEmpty("SDL_VIDEODRIVER");
-    if (driverChosenHere) {
-        // Left alone, SDL falls back to an invisible offscreen surface when no display
-        // answers, and the program would draw for nobody. Wayland only when it is there:
-        // its client library complains on stderr when it is not.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, nonEmpty("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
     }
     // Closing a window says so itself (WM_CLOSE).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The quit signals belong to the message queue (sdl_layer::HandleQuitSignals).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl_layer::HandleQuitSignals();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (driverChosenHere && !nonEmpty("DISPLAY") && !nonEmpty("WAYLAND_DISPLAY")) {
-            return sdl_layer::Fail(ERROR_NOT_SUPPORTED, "no display (DISPLAY is not set)");
-        }
-        return sdl_layer::Fail(ERROR_NOT_SUPPORTED, std::string("no display: ") + SDL_GetError());
+    std::string problem;
+    if (!sdl_video::Start(problem)) {
+        return sdl_layer::Fail(ERROR_NOT_SUPPORTED, problem);
     }
     videoUp = true;
     return true;

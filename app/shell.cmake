@@ -15,7 +15,8 @@ target_link_libraries(scene PUBLIC views_layout zones)
 
 add_executable(disktree)
 target_link_libraries(disktree PRIVATE disktree_warnings)
-target_link_libraries(disktree PRIVATE platform_entry shell scene views_layout views_gl zones_click)
+target_link_libraries(disktree PRIVATE platform_entry shell scene views_layout views_primitives_gl
+    zones_click)
 if(WIN32)
     set_target_properties(disktree PROPERTIES WIN32_EXECUTABLE ON)
 endif()

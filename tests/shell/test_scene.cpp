@@ -55,7 +55,7 @@ const std::vector<std::pair<int, int>>& Clicks() {
 
 } // namespace test_scene
 
-void DrawScene(int visibleWidth, int visibleHeight) {
+bool DrawScene(int visibleWidth, int visibleHeight, const std::function<bool()>&) {
     ++frames;
     visible = {visibleWidth, visibleHeight};
     if (script) {
@@ -67,6 +67,7 @@ void DrawScene(int visibleWidth, int visibleHeight) {
     if (frames == test_scene::kLastFrame) {
         PostQuitMessage(test_scene::kGaveUp);
     }
+    return true;
 }
 
 void ResetScene() {

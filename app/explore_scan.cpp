@@ -5,7 +5,8 @@ BackgroundScan::BackgroundScan(std::string path, const ScanOptions& options)
     std::shared_ptr<Shared> shared = shared_;
     const std::string scanned = path_;
     thread_ = std::thread([shared, scanned, options] {
-        shared->tree = ScanTree(scanned.c_str(), options, shared->progress.get());
+        shared->tree =
+            ScanTree(scanned.c_str(), options, shared->progress.get(), &shared->problems);
         shared->done.store(true, std::memory_order_release);
     });
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Tree.h"
 #include "scan.h"
@@ -25,6 +26,8 @@ class BackgroundScan {
     bool done() const { return shared_->done.load(std::memory_order_acquire); }
     // The tree, once done(); null before, and after the first call.
     std::unique_ptr<Tree> take();
+    // What the scan met (scan.h), once done().
+    const std::vector<ScanProblem>& problems() const { return shared_->problems; }
 
     // Lets the scan run on unattended, for a program that is about to end: what it
     // writes stays allocated until then.
@@ -34,6 +37,7 @@ class BackgroundScan {
     struct Shared {
         std::unique_ptr<ScanProgress> progress = std::make_unique<ScanProgress>();
         std::unique_ptr<Tree> tree;
+        std::vector<ScanProblem> problems;
         std::atomic<bool> done{false};
     };
     std::string path_;

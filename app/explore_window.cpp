@@ -10,7 +10,7 @@
 
 #include "click.h"
 #include "clicked_entry.h"
-#include "diagram.h"
+#include "drawing.h"
 #include "entry_kind.h"
 #include "explore_draw.h"
 #include "explore_model.h"
@@ -20,8 +20,9 @@
 #include "parent_index.h"
 #include "pick_map.h"
 #include "platform.h"
+#include "scan_problems.h"
 #include "shell.h"
-#include "treemap.h"
+#include "views.h"
 #include "zones.h"
 
 namespace {
@@ -126,8 +127,9 @@ void drawViews(Explorer& e, int visibleWidth, int visibleHeight) {
     const std::size_t below = e.model->below();
     vider_boutons();
     ReserveZones(2 * below);
-    treemapOf(folder);
-    baseOf(folder);
+    BeginDrawing({}); // the explore mode's own loop waits for the folder's first draw
+    DrawViews(folder);
+    FinishDrawing();
     Kept k;
     k.folder = folder;
     k.texture = KeepDrawing(visibleWidth, visibleHeight);
@@ -250,10 +252,23 @@ void startRescan(Explorer& e) {
 // entries and weighs its folders above again.
 void finishScan(Explorer& e) {
     std::unique_ptr<Tree> scanned = e.scan->take();
-    const std::vector<const void*> refused = e.scan->progress().refusedNodes();
+    // The folders the scan could not list, by node.
+    const std::vector<ScanProblem> problems = e.scan->problems();
+    std::vector<const void*> refused;
+    for (const ScanProblem& problem : problems) {
+        if (problem.step == ScanStep::Listing) {
+            refused.push_back(problem.node);
+        }
+    }
     e.scan.reset();
     if (!e.model) {
         e.unreadable = refused;
+        // Said on stderr as the default mode says it after its scan.
+        const std::vector<ScanProblem> untold =
+            NotToldYet(problems, e.request.rootTold ? scanned->getRoot() : nullptr);
+        if (!untold.empty()) {
+            std::fputs(ScanProblemsLine("disktree", untold).c_str(), stderr);
+        }
         tree = scanned.release(); // lives until the program ends, as the start-up's
         e.model = std::make_unique<ExploreModel>(tree->getRoot());
         e.parents.Build(tree->getRoot());

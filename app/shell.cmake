@@ -1,11 +1,11 @@
 # The window and its loop. DrawScene, ResetScene, afficher_nom and RunExplore are left to the
 # executable (link seams): the program links the real scene and click lookup, the loop
-# tests their own.
+# tests their own (docs/seams.md).
 add_library(shell main.cpp shell.h scene.h viewer_start.cpp viewer_start.h)
 target_link_libraries(shell PRIVATE disktree_warnings)
 target_include_directories(shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(shell PUBLIC platform_window platform_args startup command_line zones
-    PRIVATE platform_display scan_display platform_terminal)
+    PRIVATE platform_display scan_display platform_terminal platform_launch)
 
 # What every frame draws.
 add_library(scene scene.cpp scene.h)
@@ -19,11 +19,13 @@ add_library(explore_window explore_window.cpp explore_window.h explore_draw.cpp 
 target_link_libraries(explore_window PRIVATE disktree_warnings)
 target_include_directories(explore_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(explore_window PUBLIC shell platform_window explore scan views_layout views_gl
-    zones_click PRIVATE platform_text_bitmap platform_kind Threads::Threads)
+    views_primitives_gl zones_click PRIVATE platform_text_bitmap platform_kind scan_display
+    Threads::Threads)
 
 add_executable(disktree)
 target_link_libraries(disktree PRIVATE disktree_warnings)
-target_link_libraries(disktree PRIVATE platform_entry shell scene explore_window views_layout views_gl
+target_link_libraries(disktree PRIVATE platform_entry shell scene explore_window views_layout
+    views_primitives_gl
     zones_click)
 if(WIN32)
     set_target_properties(disktree PROPERTIES WIN32_EXECUTABLE ON)

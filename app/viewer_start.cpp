@@ -8,6 +8,7 @@
 #include "display.h"
 #include "progress_reporter.h"
 #include "root_check.h"
+#include "scan_problems.h"
 #include "startup.h"
 #include "terminal.h"
 
@@ -28,7 +29,7 @@ int StartViewer() {
         std::fprintf(stderr, "disktree: cannot open the window: %s\n", noDisplay.c_str());
         return 1;
     }
-    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    const std::string rootPath = line.hasRoot ? line.root : ReadChemin("disktree");
     const std::string problem = RootProblem(rootPath);
     if (!problem.empty()) {
         const std::string message = RootProblemLine("disktree", rootPath, !line.hasRoot, problem);
@@ -39,11 +40,17 @@ int StartViewer() {
         ExploreRequest& request = RequestedExplore();
         request.rootPath = rootPath;
         request.scan = line.scan;
+        request.rootTold = !problem.empty();
         return kStartExplore;
     }
     ScanProgress progress;
     ProgressReporter reporter(progress, StderrIsTerminal());
-    ScanRoot(rootPath.c_str(), line.scan, &progress);
+    std::vector<ScanProblem> problems;
+    ScanRoot(rootPath.c_str(), line.scan, &progress, &problems);
     reporter.stop();
+    problems = NotToldYet(std::move(problems), problem.empty() ? nullptr : tree->getRoot());
+    if (!problems.empty()) {
+        std::fputs(ScanProblemsLine("disktree", problems).c_str(), stderr);
+    }
     return -1;
 }

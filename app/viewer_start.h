@@ -10,6 +10,7 @@
 struct ExploreRequest {
     std::string rootPath;
     ScanOptions scan;
+    bool rootTold = false; // the root check said already that it cannot be listed
 };
 
 // StartViewer's answer for --explore: the window part of the explore mode should follow,

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "diagram.h"
 #include "entry_kind.h"
 #include "explore_model.h"
 #include "panel.h"
@@ -26,7 +25,7 @@
 #include "pick_map.h"
 #include "primitives.h"
 #include "treegen.h"
-#include "treemap.h"
+#include "views.h"
 #include "zones.h"
 
 // The views' drawing calls, doing nothing: only the layout and the zones are timed here.
@@ -53,8 +52,7 @@ struct Figures {
 void layOut(Tree::SNode* folder, std::size_t below) {
     vider_boutons();
     ReserveZones(2 * below);
-    treemapOf(folder);
-    baseOf(folder);
+    DrawViews(folder);
 }
 
 Figures measure(std::uint64_t entries) {

@@ -108,15 +108,10 @@ float profmax(Tree::SNode* node, float prof) {
 }
 
 void base() {
-    if (tree) {
-        baseOf(tree->getRoot());
-    }
-}
-
-void baseOf(Tree::SNode* root) {
-    if (!root) {
+    if (!tree || !tree->getRoot()) {
         return;
     }
+    Tree::SNode* root = tree->getRoot();
     const float depth = profmax(root, 0);
     if (depth == 0) {
         return; // a root without children: nothing to draw

@@ -6,10 +6,6 @@
 
 void base();
 
-// The same for the subtree of `root` (null: nothing), laid out as if it were the whole
-// tree: the explore mode's current folder in the root's place.
-void baseOf(Tree::SNode* root);
-
 // `prof` plus the number of levels below `node`.
 float profmax(Tree::SNode* node, float prof);
 

@@ -48,15 +48,10 @@ void push(Tree::SNode* node, unsigned childCount, float x1, float y1, float x2, 
 } // namespace
 
 void treemap() {
-    if (tree) {
-        treemapOf(tree->getRoot());
+    if (!tree || !tree->getRoot()) {
+        return;
     }
-}
-
-void treemapOf(Tree::SNode* root) {
-    if (root) {
-        parcours(root, 0, 0, 1, 1, 0, 0);
-    }
+    parcours(tree->getRoot(), 0, 0, 1, 1, 0, 0);
 }
 
 void parcours(Tree::SNode* node, float x1, float y1, float x2, float y2, float c, int dir) {

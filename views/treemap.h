@@ -6,10 +6,6 @@
 
 void treemap();
 
-// The same for the subtree of `root` (null: nothing), laid out as if it were the whole
-// tree: the explore mode's current folder in the root's place.
-void treemapOf(Tree::SNode* root);
-
 // Lays out, draws and registers the children of `node` inside (x1, y1)-(x2, y2),
 // continuing the shade from `c`; `dir` 0 splits along x, 1 along y.
 void parcours(Tree::SNode* node, float x1, float y1, float x2, float y2, float c, int dir);

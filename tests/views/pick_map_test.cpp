@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "click.h"
-#include "diagram.h"
 #include "treegen.h"
-#include "treemap.h"
+#include "views.h"
 #include "view_trees.h"
 #include "zones.h"
 
@@ -48,8 +47,7 @@ testing::AssertionResult EqualsLookupEverywhere() {
 // Both views of `root`'s subtree, as the program registers them.
 void LayOut(Tree::SNode* root) {
     vider_boutons();
-    treemapOf(root);
-    baseOf(root);
+    DrawViews(root);
 }
 
 class PickMapTrees : public ViewTestWithParam<int> {};

@@ -1,19 +1,19 @@
-// The parallel scan: one task per directory, on a pool of threads with a deque each. A
-// thread takes its newest task (depth first, so few directories wait open) and, when it
-// has none, steals another's oldest, the shallowest, which holds the most work. Idle
-// threads spin on the processor's pause, a few cycles, before they sleep: a system call
-// costs more than most tasks. A directory's weight is summed by whoever finishes its
-// last sub-directory, so no thread ever waits for another.
+// The parallel scan: one task per directory, on a pool of threads sharing a work queue
+// (work_queue.h: a deque each, stealing, idle workers parked). A directory's weight is
+// summed by whoever finishes its last sub-directory, so no thread ever waits for another.
+// Threads start only once there is work to share, one per job no parked worker took.
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "walk.h"
+#include "work_queue.h"
 
 namespace scan {
 
@@ -38,6 +38,12 @@ struct DirTask {
     EntryNames names;
     std::vector<std::vector<SubDir>> pieceSubdirs;
     std::atomic<std::uint32_t> piecesLeft{0};
+
+    ~DirTask() {
+        if (dir) {
+            CloseScanDir(dir); // only when a scan stops early
+        }
+    }
 };
 
 struct Job {
@@ -47,98 +53,92 @@ struct Job {
 };
 
 struct Worker {
-    std::mutex mutex;
-    std::deque<Job> jobs; // newest at the back
+    unsigned index; // its number in the queue
     Lister lister;
 };
 
 class Pool {
   public:
-    Pool(Shared& shared, Tree* tree, unsigned threads) : shared_(shared), workers_(threads) {
-        for (auto& w : workers_) {
-            w = std::make_unique<Worker>();
-            w->lister.shared = &shared;
-            w->lister.arena = tree->newArena();
-        }
-    }
+    Pool(Shared& shared, Tree* tree, unsigned threads)
+        : shared_(shared), tree_(tree), queue_(threads), tasks_(threads), workers_(threads) {}
 
+    // Throws std::bad_alloc, once every thread has stopped, when memory ran out on any.
     void run(ScanDir* dir, Tree::SNode* node, const EntryAttributes& self, const std::string& path,
              std::vector<LinkNote>& links) {
-        auto* top = new DirTask;
-        top->node = node;
-        top->dir = dir;
-        top->self = self; // a climb back to the top is checked against it
-        top->path = path;
-        list(*workers_[0], top);
+        {
+            std::lock_guard<std::mutex> lock(threadsMutex_);
+            addWorker(); // the calling thread, worker 0
+        }
+        try {
+            DirTask* top = tasks_.make(0);
+            top->node = node;
+            top->dir = dir;
+            top->self = self; // a climb back to the top is checked against it
+            top->path = path;
+            list(*workers_[0], top);
+        } catch (const std::bad_alloc&) {
+            stopForMemory();
+        }
         work(0);
         std::vector<std::thread> started;
         {
-            // From here on grow() starts nothing: done_ is set.
+            // From here on grow() starts nothing: the queue is finished.
             std::lock_guard<std::mutex> lock(threadsMutex_);
             started.swap(threads_);
         }
         for (auto& t : started) {
             t.join();
         }
+        shared_.threadsStarted = queue_.joined();
+        if (outOfMemory_.load(std::memory_order_acquire)) {
+            throw std::bad_alloc();
+        }
         for (auto& w : workers_) {
-            links.insert(links.end(), w->lister.links.begin(), w->lister.links.end());
+            if (w) {
+                links.insert(links.end(), w->lister.links.begin(), w->lister.links.end());
+            }
         }
     }
 
   private:
     void work(unsigned self) {
-        unsigned idle = 0;
+        Worker& w = *workers_[self];
         Job job;
-        while (!done_.load(std::memory_order_acquire)) {
-            if (take(self, job)) {
-                idle = 0;
+        try {
+            while (queue_.pop(self, job)) {
                 if (job.piece) {
-                    weighPiece(*workers_[self], job.task, job.item);
+                    weighPiece(w, job.task, job.item);
                 } else {
-                    openAndList(*workers_[self], job.task, job.item);
+                    openAndList(w, job.task, job.item);
                 }
-                continue;
             }
-            if (++idle < 200) {
-                for (int i = 0; i < 32; ++i) {
-                    ScanCpuRelax();
-                }
-            } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
+        } catch (const std::bad_alloc&) {
+            stopForMemory();
         }
     }
 
-    bool take(unsigned self, Job& job) {
-        {
-            Worker& own = *workers_[self];
-            std::lock_guard<std::mutex> lock(own.mutex);
-            if (!own.jobs.empty()) {
-                job = own.jobs.back();
-                own.jobs.pop_back();
-                return true;
-            }
+    // Memory ran out on some thread: every thread stops after its job in hand, the tasks
+    // left are freed with the store, and run() reports it.
+    void stopForMemory() {
+        outOfMemory_.store(true, std::memory_order_release);
+        queue_.finish();
+    }
+
+    // Worker `w` queues `jobs`, for others to take all but `keep` of them; starts threads
+    // for those no parked worker was woken for.
+    void share(Worker& w, const std::vector<Job>& jobs, std::size_t keep) {
+        const std::size_t others = jobs.size() > keep ? jobs.size() - keep : 0;
+        for (std::size_t n = queue_.push(w.index, jobs.data(), jobs.size(), others);
+             n > 0 && grow(); --n) {
         }
-        const unsigned n = static_cast<unsigned>(workers_.size());
-        for (unsigned k = 1; k < n; ++k) {
-            Worker& victim = *workers_[(self + k) % n];
-            std::unique_lock<std::mutex> lock(victim.mutex, std::try_to_lock);
-            if (lock.owns_lock() && !victim.jobs.empty()) {
-                job = victim.jobs.front();
-                victim.jobs.pop_front();
-                return true;
-            }
-        }
-        return false;
     }
 
     void openAndList(Worker& w, DirTask* parent, std::uint32_t item) {
         const SubDir& sub = parent->subdirs[item];
         Tree::SNode* child = parent->node->getChild(static_cast<int>(sub.index));
-        DirTask* task = nullptr;
+        DirTask* task = tasks_.make(w.index); // before the opening: nothing open to lose
         EntryAttributes self;
         if (ScanDir* dir = EnterChild(w.lister, parent->dir, parent->node, sub, &self)) {
-            task = new DirTask;
             task->node = child;
             task->up = parent;
             task->dir = dir;
@@ -149,6 +149,9 @@ class Pool {
                 task->path += '/';
             }
             task->path += child->getName();
+        } else {
+            tasks_.release(w.index, task);
+            task = nullptr;
         }
         // Everything of the parent's that an opening reads is read by now.
         if (parent->opensLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -160,7 +163,7 @@ class Pool {
             std::vector<SubDir>().swap(parent->subdirs);
         }
         if (!task) {
-            childDone(parent); // gone, swapped or refused: a leaf weighing its own size
+            childDone(w, parent); // gone, swapped or refused: a leaf weighing its own size
             return;
         }
         list(w, task);
@@ -175,12 +178,12 @@ class Pool {
         if (!ReadScanNames(task->dir, lister.names) || lister.names.count() == 0) {
             CloseScanDir(task->dir);
             task->dir = nullptr;
-            complete(task); // a leaf weighing its own size
+            complete(w, task); // a leaf weighing its own size
             return;
         }
         const std::size_t n = lister.names.count();
         lister.arena->giveChildren(task->node, static_cast<std::uint32_t>(n));
-        if (n <= kPiecesFrom || workers_.size() == 1) {
+        if (n <= kPiecesFrom || queue_.capacity() == 1) {
             NameChildren(lister, task->node, lister.names, 0, n);
             std::uint64_t bytes =
                 WeighChildren(lister, task->dir, task->node, lister.names, 0, n, task->subdirs);
@@ -195,14 +198,11 @@ class Pool {
         const auto pieces = static_cast<std::uint32_t>((n + kPiece - 1) / kPiece);
         task->pieceSubdirs.resize(pieces);
         task->piecesLeft.store(pieces, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> lock(w.mutex);
-            for (std::uint32_t p = pieces; p-- > 1;) {
-                w.jobs.push_back({task, p, true});
-            }
+        std::vector<Job> jobs;
+        for (std::uint32_t p = pieces; p-- > 1;) {
+            jobs.push_back({task, p, true});
         }
-        for (std::uint32_t p = 1; p < pieces && grow(); ++p) {
-        }
+        share(w, jobs, 0);
         weighPiece(w, task, 0);
     }
 
@@ -232,64 +232,101 @@ class Pool {
         if (m == 0) {
             CloseScanDir(task->dir);
             task->dir = nullptr;
-            complete(task);
+            complete(w, task);
             return;
         }
         if (shared_.kept.fetch_add(1, std::memory_order_relaxed) >= shared_.keptLimit) {
             // No descriptor to spare for waiting: this thread walks the subtree itself.
             shared_.kept.fetch_sub(1, std::memory_order_relaxed);
-            WalkSerial(w.lister, task->dir, task->node, task->self, std::move(task->subdirs),
-                       task->path, 0);
-            task->dir = nullptr;
-            complete(task);
+            WalkSerial(w.lister, std::exchange(task->dir, nullptr), task->node, task->self,
+                       std::move(task->subdirs), task->path, 0);
+            complete(w, task);
             return;
         }
         task->kept = true;
         task->pending.store(m, std::memory_order_relaxed);
         task->opensLeft.store(m, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> lock(w.mutex);
-            for (std::uint32_t i = m; i-- > 0;) {
-                w.jobs.push_back({task, i, false}); // the first sub-directory on top
-            }
+        std::vector<Job> jobs;
+        for (std::uint32_t i = m; i-- > 0;) {
+            jobs.push_back({task, i, false}); // the first sub-directory on top
         }
-        for (std::uint32_t i = 1; i < m && grow(); ++i) {
-        }
+        share(w, jobs, 1);
     }
 
-    // One more thread, while there are fewer than asked: started only once there is
-    // work to share (one per job beyond the first), so a small tree costs no thread.
-    // False when every thread asked for is started.
+    // One more thread, while there are fewer than the queue holds: started only once
+    // there is work to share, so a small tree costs no thread. False when no more can
+    // start: all are running, the work is over, or the system refused one (the scan then
+    // goes on with those it has).
     bool grow() {
-        if (started_.load(std::memory_order_relaxed) >= workers_.size()) {
-            return false;
-        }
-        const unsigned next = started_.fetch_add(1, std::memory_order_relaxed);
-        if (next >= workers_.size()) {
-            started_.fetch_sub(1, std::memory_order_relaxed);
+        if (noMore_.load(std::memory_order_relaxed)) {
             return false;
         }
         std::lock_guard<std::mutex> lock(threadsMutex_);
-        if (!done_.load(std::memory_order_acquire)) {
-            threads_.emplace_back([this, next] { work(next); });
+        if (queue_.finished() || noMore_.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        try {
+            Worker* w = addWorker();
+            if (!w) {
+                noMore_.store(true, std::memory_order_relaxed);
+                return false;
+            }
+            try {
+                threads_.emplace_back([this, w] { work(w->index); });
+            } catch (...) {
+                workers_[w->index].reset();
+                queue_.unjoin();
+                throw;
+            }
+        } catch (const std::system_error&) {
+            refused();
+            return false;
+        } catch (const std::bad_alloc&) {
+            refused();
+            return false;
         }
         return true;
     }
 
-    void childDone(DirTask* parent) {
+    void refused() {
+        shared_.threadsRefused = true;
+        noMore_.store(true, std::memory_order_relaxed);
+    }
+
+    // The next worker of the queue with its lister and arena; null when the queue is
+    // full. Under threadsMutex_.
+    Worker* addWorker() {
+        const int index = queue_.join();
+        if (index < 0) {
+            return nullptr;
+        }
+        try {
+            auto w = std::make_unique<Worker>();
+            w->index = static_cast<unsigned>(index);
+            w->lister.shared = &shared_;
+            w->lister.arena = tree_->newArena();
+            workers_[w->index] = std::move(w);
+        } catch (...) {
+            queue_.unjoin();
+            throw;
+        }
+        return workers_[static_cast<unsigned>(index)].get();
+    }
+
+    void childDone(Worker& w, DirTask* parent) {
         if (parent->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            complete(parent);
+            complete(w, parent);
         }
     }
 
     // The subtree of `task` is weighed: its sum, and up while parents finish with it.
-    void complete(DirTask* task) {
+    void complete(Worker& w, DirTask* task) {
         while (true) {
             SumChildren(task->node);
             DirTask* up = task->up;
-            delete task;
+            tasks_.release(w.index, task);
             if (!up) {
-                done_.store(true, std::memory_order_release);
+                queue_.finish();
                 return;
             }
             if (up->pending.fetch_sub(1, std::memory_order_acq_rel) != 1) {
@@ -300,9 +337,12 @@ class Pool {
     }
 
     Shared& shared_;
-    std::vector<std::unique_ptr<Worker>> workers_;
-    std::atomic<bool> done_{false};
-    std::atomic<unsigned> started_{1}; // worker 0 is the calling thread
+    Tree* tree_;
+    WorkQueue<Job> queue_;
+    TaskStore<DirTask> tasks_;
+    std::vector<std::unique_ptr<Worker>> workers_; // by index; null until it joins
+    std::atomic<bool> outOfMemory_{false};
+    std::atomic<bool> noMore_{false}; // no thread is to be started any more
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
 };

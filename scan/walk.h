@@ -34,6 +34,10 @@ struct Shared {
     ScanProgress* progress = nullptr;
     int keptLimit = 0;        // directories that may stay open for their sub-directories
     std::atomic<int> kept{0}; // how many do now
+    // What the pool of threads could start: its workers, the calling thread among them,
+    // and whether the system refused one. Read once the scan has returned.
+    unsigned threadsStarted = 1;
+    bool threadsRefused = false;
 };
 
 // A sub-directory to enter: its index among its parent's children, and what a query saw

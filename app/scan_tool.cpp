@@ -4,11 +4,13 @@
 // with -0). For comparing with du or find, and for the tests.
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "command_line.h"
+#include "progress_line.h"
 #include "progress_reporter.h"
 #include "root_check.h"
 #include "startup.h"
@@ -87,11 +89,15 @@ int main(int argc, char** argv) {
             RootProblemLine("disktree-scan", rootPath, !line.hasRoot, problem);
         std::fputs(message.c_str(), stderr);
     }
-    {
-        ScanProgress progress;
+    ScanProgress progress;
+    try {
         ProgressReporter reporter(progress, StderrIsTerminal());
         ScanRoot(rootPath.c_str(), line.scan, &progress);
+    } catch (const std::bad_alloc&) {
+        std::fputs("disktree-scan: out of memory: the tree is too big to scan\n", stderr);
+        return 1;
     } // the progress line is erased before the first record
+    std::fputs(ScanAfterwordLine("disktree-scan", progress.snapshot()).c_str(), stderr);
 
     // Pre-order walk rebuilding each path the way the scan did.
     struct Frame {

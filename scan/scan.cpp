@@ -50,6 +50,9 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
         links = std::move(lister.links);
     } else {
         scan::WalkParallel(shared, tree, dir, node, self, path, threads, links);
+        if (shared.threadsRefused && progress) {
+            progress->threadsRefused(threads, shared.threadsStarted);
+        }
     }
     if (options.linksOnce) {
         scan::WeighLinksOnce(node, links);

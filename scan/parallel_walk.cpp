@@ -2,8 +2,13 @@
 // (work_queue.h: a deque each, stealing, idle workers parked). A directory's weight is
 // summed by whoever finishes its last sub-directory, so no thread ever waits for another.
 // Threads start only once there is work to share, one per job no parked worker took.
+// Left to choose its count, the pool also has a governor: a thread that looks every few
+// milliseconds at how the workers spend their time (pool_growth.h) and lets more run
+// while they wait on the disk, fewer once they compute again.
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -12,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "pool_growth.h"
+#include "process_times.h"
 #include "walk.h"
 #include "work_queue.h"
 
@@ -59,8 +66,13 @@ struct Worker {
 
 class Pool {
   public:
-    Pool(Shared& shared, Tree* tree, unsigned threads)
-        : shared_(shared), tree_(tree), queue_(threads), tasks_(threads), workers_(threads) {}
+    // `threads` workers, or, when `most` is more, from `threads` up to `most` as the
+    // governor decides.
+    Pool(Shared& shared, Tree* tree, unsigned threads, unsigned most)
+        : shared_(shared), tree_(tree), queue_(std::max(threads, most)), tasks_(queue_.capacity()),
+          workers_(queue_.capacity()), threads_(threads), most_(std::max(threads, most)) {
+        queue_.setLimit(threads);
+    }
 
     // Throws std::bad_alloc, once every thread has stopped, when memory ran out on any.
     void run(ScanDir* dir, Tree::SNode* node, const EntryAttributes& self, const std::string& path,
@@ -79,12 +91,28 @@ class Pool {
         } catch (const std::bad_alloc&) {
             stopForMemory();
         }
+        std::thread governor;
+        if (most_ > threads_ && !queue_.finished()) {
+            try {
+                governor = std::thread([this] { govern(); });
+            } catch (const std::system_error&) {
+                // No governor: the pool keeps to the CPUs' count.
+            }
+        }
         work(0);
+        if (governor.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(governorMutex_);
+                governorStop_ = true;
+            }
+            governorWake_.notify_all();
+            governor.join();
+        }
         std::vector<std::thread> started;
         {
             // From here on grow() starts nothing: the queue is finished.
             std::lock_guard<std::mutex> lock(threadsMutex_);
-            started.swap(threads_);
+            started.swap(running_);
         }
         for (auto& t : started) {
             t.join();
@@ -115,6 +143,51 @@ class Pool {
         } catch (const std::bad_alloc&) {
             stopForMemory();
         }
+    }
+
+    // Every few milliseconds until the work is over: how the workers spent their time
+    // meanwhile, and as many running as PoolGrowth says.
+    void govern() {
+        constexpr auto kEvery = std::chrono::milliseconds(5);
+        PoolGrowth growth(threads_, most_);
+        ProcessTimes before;
+        ReadProcessTimes(&before);
+        auto then = std::chrono::steady_clock::now();
+        double activeBefore = active();
+        std::unique_lock<std::mutex> lock(governorMutex_);
+        while (!governorWake_.wait_for(lock, kEvery, [this] { return governorStop_; })) {
+            ProcessTimes now;
+            if (!ReadProcessTimes(&now)) {
+                return;
+            }
+            const auto at = std::chrono::steady_clock::now();
+            const double activeNow = active();
+            PoolSample sample;
+            sample.seconds = std::chrono::duration<double>(at - then).count();
+            sample.cpuSeconds = now.cpuSeconds - before.cpuSeconds;
+            sample.waits = now.waits - before.waits;
+            sample.waitsKnown = now.waitsKnown;
+            sample.active = (activeBefore + activeNow) / 2;
+            sample.queued = queue_.queued();
+            before = now;
+            then = at;
+            activeBefore = activeNow;
+            const unsigned target = growth.next(sample);
+            if (target != queue_.limit()) {
+                queue_.setLimit(target);
+            }
+            // Threads for the jobs waiting, up to the target; the parked ones wake first.
+            for (std::int64_t n = sample.queued - static_cast<std::int64_t>(queue_.parked());
+                 n > 0 && queue_.joined() < target && grow(); --n) {
+            }
+        }
+    }
+
+    // Workers not parked now.
+    double active() const {
+        const unsigned joined = queue_.joined();
+        const unsigned parked = queue_.parked();
+        return joined > parked ? static_cast<double>(joined - parked) : 0.0;
     }
 
     // Memory ran out on some thread: every thread stops after its job in hand, the tasks
@@ -262,7 +335,8 @@ class Pool {
             return false;
         }
         std::lock_guard<std::mutex> lock(threadsMutex_);
-        if (queue_.finished() || noMore_.load(std::memory_order_relaxed)) {
+        if (queue_.finished() || noMore_.load(std::memory_order_relaxed) ||
+            queue_.joined() >= queue_.limit()) {
             return false;
         }
         try {
@@ -272,7 +346,7 @@ class Pool {
                 return false;
             }
             try {
-                threads_.emplace_back([this, w] { work(w->index); });
+                running_.emplace_back([this, w] { work(w->index); });
             } catch (...) {
                 workers_[w->index].reset();
                 queue_.unjoin();
@@ -344,15 +418,20 @@ class Pool {
     std::atomic<bool> outOfMemory_{false};
     std::atomic<bool> noMore_{false}; // no thread is to be started any more
     std::mutex threadsMutex_;
-    std::vector<std::thread> threads_;
+    std::vector<std::thread> running_;
+    const unsigned threads_; // workers to run, or to start from when the governor decides
+    const unsigned most_;    // workers the governor may let run
+    std::mutex governorMutex_;
+    std::condition_variable governorWake_;
+    bool governorStop_ = false;
 };
 
 } // namespace
 
 void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
-                  std::vector<LinkNote>& links) {
-    Pool pool(shared, tree, threads);
+                  unsigned most, std::vector<LinkNote>& links) {
+    Pool pool(shared, tree, threads, most);
     pool.run(dir, node, self, path, links);
 }
 

@@ -14,6 +14,10 @@ constexpr int kOtherDescriptors = 16;
 constexpr int kDescriptorCeiling = 1024;
 // What each thread may have in hand beside the kept ones: its directory and one opening.
 constexpr int kInHand = 2;
+// Left to choose, the pool runs up to this many workers per CPU while they wait on the
+// disk, and never more than kMostWaiting: about what a device serves fastest in flight.
+constexpr unsigned kWaitingPerCpu = 8;
+constexpr unsigned kMostWaiting = 128;
 
 } // namespace
 
@@ -30,10 +34,16 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
     if (!tree) {
         threads = 1;
     }
+    // -j N is N workers; the default, the CPUs' count and more while they wait on the disk.
+    unsigned most = threads;
+    if (options.threads == 0 && threads > 1) {
+        most = std::max(threads, std::min(kMostWaiting, kWaitingPerCpu * threads));
+    }
     // Under a low file limit fewer threads, so that each still has its descriptors in hand.
     const int mostThreads = std::max(1, (limit - kOtherDescriptors) / (2 * kInHand));
     threads = std::min(threads, static_cast<unsigned>(mostThreads));
-    shared.keptLimit = std::max(0, limit - kOtherDescriptors - kInHand * static_cast<int>(threads));
+    most = std::min(most, static_cast<unsigned>(mostThreads));
+    shared.keptLimit = std::max(0, limit - kOtherDescriptors - kInHand * static_cast<int>(most));
 
     EntryAttributes self;
     ScanDir* dir = OpenScanRoot(path, &self);
@@ -49,8 +59,8 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
         scan::WalkSerial(lister, dir, node, self, std::move(subdirs), path, shared.keptLimit);
         links = std::move(lister.links);
     } else {
-        scan::WalkParallel(shared, tree, dir, node, self, path, threads, links);
-        if (shared.threadsRefused && progress) {
+        scan::WalkParallel(shared, tree, dir, node, self, path, threads, most, links);
+        if (shared.threadsRefused && shared.threadsStarted < threads && progress) {
             progress->threadsRefused(threads, shared.threadsStarted);
         }
     }

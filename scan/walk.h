@@ -102,10 +102,11 @@ void WalkSerial(Lister& lister, ScanDir* dir, Tree::SNode* node, const EntryAttr
 
 // The parallel scan below the childless `node`, whose directory `dir` (attributes `self`)
 // is open and not listed yet (closed here), on `threads` threads, the calling one among them;
-// arenas come from `tree`. `links` receives every thread's notes. Weights final on return.
+// when `most` is more, on up to `most` while the workers wait on the disk. Arenas come from
+// `tree`. `links` receives every thread's notes. Weights final on return.
 void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
-                  std::vector<LinkNote>& links);
+                  unsigned most, std::vector<LinkNote>& links);
 
 // Makes a file with several links weigh at its first place in pre-order below `root` and
 // 0 at the others, from every thread's `notes` (reordered here), then sums again.

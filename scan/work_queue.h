@@ -90,8 +90,10 @@ template <class Job> class WorkQueue {
     // again or the work ends; their queued jobs are taken by the others. Any thread.
     void setLimit(unsigned limit) {
         limit_.store(limit, std::memory_order_seq_cst);
-        parking_.wakeAll();
+        benched_.wakeAll();
     }
+
+    unsigned limit() const { return limit_.load(std::memory_order_relaxed); }
 
     // Worker `self` queues `jobs` on its own deque, the last one to be taken first by it,
     // and wakes up to `share` parked workers for them (the rest it takes itself). Returns
@@ -104,16 +106,7 @@ template <class Job> class WorkQueue {
             lane.jobs.insert(lane.jobs.end(), jobs, jobs + count);
         }
         queued_.fetch_add(static_cast<std::int64_t>(count), std::memory_order_seq_cst);
-        unsigned woken = 0;
-        if (parking_.parked() != 0) {
-            if (limit_.load(std::memory_order_relaxed) < joined()) {
-                // A worker over the limit may be the one woken and wait on: wake them all.
-                parking_.wakeAll();
-                woken = static_cast<unsigned>(share);
-            } else {
-                woken = parking_.wake(share);
-            }
-        }
+        const unsigned woken = parking_.parked() == 0 ? 0 : parking_.wake(share);
         return share > woken ? share - woken : 0;
     }
 
@@ -122,20 +115,27 @@ template <class Job> class WorkQueue {
     bool pop(unsigned self, Job& job) {
         unsigned idle = 0;
         while (!done_.load(std::memory_order_acquire)) {
-            if (self < limit_.load(std::memory_order_relaxed)) {
-                if (takeOne(self, job)) {
-                    return true;
-                }
-                if (++idle < kSpins) {
-                    Parking::pause();
-                    continue;
-                }
+            if (self >= limit_.load(std::memory_order_seq_cst)) {
+                // Apart from those who wait for work, so that a wake for a job never
+                // lands on a worker that may not take it.
+                benched_.park([this, self] {
+                    return done_.load(std::memory_order_seq_cst) ||
+                           self < limit_.load(std::memory_order_seq_cst);
+                });
+                continue;
+            }
+            if (takeOne(self, job)) {
+                return true;
+            }
+            if (++idle < kSpins) {
+                Parking::pause();
+                continue;
             }
             idle = 0;
             parking_.park([this, self] {
                 return done_.load(std::memory_order_seq_cst) ||
-                       (self < limit_.load(std::memory_order_seq_cst) &&
-                        queued_.load(std::memory_order_seq_cst) > 0);
+                       self >= limit_.load(std::memory_order_seq_cst) ||
+                       queued_.load(std::memory_order_seq_cst) > 0;
             });
         }
         return false;
@@ -175,6 +175,7 @@ template <class Job> class WorkQueue {
     void finish() {
         done_.store(true, std::memory_order_seq_cst);
         parking_.wakeAll();
+        benched_.wakeAll();
     }
 
     bool finished() const { return done_.load(std::memory_order_acquire); }
@@ -182,11 +183,11 @@ template <class Job> class WorkQueue {
     // Jobs queued and not taken yet, across all workers; a snapshot.
     std::int64_t queued() const { return queued_.load(std::memory_order_relaxed); }
 
-    // Workers parked now; a snapshot.
-    unsigned parked() const { return parking_.parked(); }
+    // Workers parked now, for want of work or over the limit; a snapshot.
+    unsigned parked() const { return parking_.parked() + benched_.parked(); }
 
   private:
-    // Idle rounds of 32 pauses before parking: about a quarter of a millisecond.
+    // Idle rounds of 32 pauses before parking: about a tenth of a millisecond.
     static constexpr unsigned kSpins = 200;
 
     struct Lane {
@@ -199,7 +200,8 @@ template <class Job> class WorkQueue {
     std::atomic<unsigned> limit_{~0u};
     std::atomic<std::int64_t> queued_{0};
     std::atomic<bool> done_{false};
-    Parking parking_;
+    Parking parking_; // workers under the limit with nothing to take
+    Parking benched_; // workers over the limit
 };
 
 // Storage for the tasks that jobs point to, one free list per worker: any worker makes a

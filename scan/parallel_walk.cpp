@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "pool_growth.h"
-#include "process_times.h"
+#include "process_resources.h"
 #include "walk.h"
 #include "work_queue.h"
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "process_resources.h"
 #include "walk.h"
 
 namespace {
@@ -39,10 +40,13 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
     if (options.threads == 0 && threads > 1) {
         most = std::max(threads, std::min(kMostWaiting, kWaitingPerCpu * threads));
     }
-    // Under a low file limit fewer threads, so that each still has its descriptors in hand.
-    const int mostThreads = std::max(1, (limit - kOtherDescriptors) / (2 * kInHand));
-    threads = std::min(threads, static_cast<unsigned>(mostThreads));
-    most = std::min(most, static_cast<unsigned>(mostThreads));
+    // Under a low file limit fewer threads, so that each still has its descriptors in hand;
+    // under a limit of address space, so that their stacks leave room for the tree.
+    const unsigned mostThreads =
+        std::min(static_cast<unsigned>(std::max(1, (limit - kOtherDescriptors) / (2 * kInHand))),
+                 std::max(1u, ThreadsTheAddressSpaceAllows()));
+    threads = std::min(threads, mostThreads);
+    most = std::min(most, mostThreads);
     shared.keptLimit = std::max(0, limit - kOtherDescriptors - kInHand * static_cast<int>(most));
 
     EntryAttributes self;

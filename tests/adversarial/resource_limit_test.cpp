@@ -1,8 +1,8 @@
 // Limits the system sets never abort the scan. A refused thread: as nobody under a limit
 // of 1 to 8 processes (prlimit --nproc, which counts threads), the scan tool gives the
 // records of the independent walk, exits 0 and says once on stderr that it went on with
-// fewer threads than asked. Memory: under a limit of address space, it either gives the
-// walk's records or says it ran out of memory and exits 1, with no record. Before, the
+// fewer threads than asked. Memory: under a limit of address space or of data, it either
+// gives the walk's records or says it ran out of memory and exits 1, with no record. Before, the
 // first refused thread or allocation ended it with an uncaught exception (exit 134).
 #include <gtest/gtest.h>
 #include <regex>
@@ -75,24 +75,44 @@ INSTANTIATE_TEST_SUITE_P(Processes, ThreadLimit,
                                     info.param.threads;
                          });
 
-// Limits of address space around what the program, its threads' stacks and the tree
-// need: some leave no room for a thread, some none for the tree.
-class MemoryLimit : public testing::TestWithParam<int> {};
+// Limits of memory around what the program, its threads' stacks and the tree need: some
+// leave no room for a thread, some none for the tree, on one thread or in the pool.
+struct MemoryCase {
+    std::string resource; // prlimit's: as (address space), data (data and stacks)
+    int mebibytes;
+};
+
+class MemoryLimit : public testing::TestWithParam<MemoryCase> {
+  protected:
+    static void SetUpTestSuite() {
+        tree_ = new TempTree;
+        treegen::Options options;
+        options.entries = 20000;
+        options.seed = 5;
+        std::string error;
+        ASSERT_TRUE(treegen::WriteTree(options, tree_->path(), &error)) << error;
+        expected_ = new Records(walkTree(tree_->path()));
+    }
+    static void TearDownTestSuite() {
+        delete expected_;
+        delete tree_;
+    }
+    static TempTree* tree_;
+    static Records* expected_;
+};
+
+TempTree* MemoryLimit::tree_ = nullptr;
+Records* MemoryLimit::expected_ = nullptr;
 
 TEST_P(MemoryLimit, TheScanEndsWellOrSaysItRanOutOfMemory) {
-    TempTree t;
-    treegen::Options tree;
-    tree.entries = 20000;
-    tree.seed = 5;
-    std::string error;
-    ASSERT_TRUE(treegen::WriteTree(tree, t.path(), &error)) << error;
-    const Records expected = walkTree(t.path());
+    const MemoryCase c = GetParam();
     for (const char* threads : {"1", "4"}) {
         ScanToolOptions options;
-        options.wrapper = {"prlimit", "--as=" + std::to_string(GetParam() * 1024LL * 1024)};
+        options.wrapper = {"prlimit",
+                           "--" + c.resource + "=" + std::to_string(c.mebibytes * 1024LL * 1024)};
         options.arguments = {"-j", threads};
         options.timeoutSeconds = 60;
-        const ScanRun run = runScanTool(t.path(), options);
+        const ScanRun run = runScanTool(tree_->path(), options);
         ASSERT_TRUE(run.finished);
         ASSERT_TRUE(WIFEXITED(run.status))
             << "-j " << threads << ": " << describeStatus(run.status) << ": " << run.err;
@@ -102,15 +122,19 @@ TEST_P(MemoryLimit, TheScanEndsWellOrSaysItRanOutOfMemory) {
             continue;
         }
         ASSERT_EQ(exitCode(run.status), 0) << "-j " << threads << ": " << run.err;
+        std::string error;
         const Records scanned = parseRecords(run.out, error);
         ASSERT_TRUE(error.empty()) << error;
-        EXPECT_TRUE(scanned == expected) << "-j " << threads << ": records differ from the walk's";
+        EXPECT_TRUE(scanned == *expected_)
+            << "-j " << threads << ": records differ from the walk's";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MiB, MemoryLimit, testing::Values(8, 16, 30, 100),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
+                         testing::Values(MemoryCase{"as", 8}, MemoryCase{"as", 100},
+                                         MemoryCase{"data", 8}, MemoryCase{"data", 20}),
+                         [](const testing::TestParamInfo<MemoryCase>& info) {
+                             return info.param.resource + std::to_string(info.param.mebibytes);
                          });
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "process_times.h"
+#include "process_resources.h"
 
+#include <climits>
 #include <windows.h>
 
 bool ReadProcessTimes(ProcessTimes* out) {
@@ -16,4 +17,8 @@ bool ReadProcessTimes(ProcessTimes* out) {
     out->waits = 0; // not counted per process here
     out->waitsKnown = false;
     return true;
+}
+
+unsigned ThreadsTheAddressSpaceAllows() {
+    return UINT_MAX; // no limit of the address space as a whole that threads run into
 }

@@ -3,13 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "click.h"
+#include "launch.h"
 #include "opengl.h"
 #include "platform.h"
 #include "scene.h"
 #include "startup.h"
 #include "viewer_start.h"
+#include "window_wait.h"
 
 namespace {
 
@@ -31,8 +34,37 @@ void askForVsync() {
     }
 }
 
-// One frame: the back buffer cleared to white, the scene, presented.
-void drawFrame(HWND hWnd, HDC hDC) {
+// Between chunks of a long first draw: the queue is emptied so that Escape and a close
+// request are heard. Clicks wait until the picture they aim at is on screen.
+struct DrawTimeQueue {
+    std::vector<MSG> clicks;
+    bool quit = false;
+    WPARAM quitCode = 0;
+
+    bool look() {
+        MSG m;
+        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                quit = true;
+                quitCode = m.wParam;
+                return false;
+            }
+            if (m.message == WM_LBUTTONDOWN) {
+                clicks.push_back(m);
+                continue;
+            }
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        return true;
+    }
+};
+
+// One frame: the back buffer cleared to white, the scene, presented. With
+// `backgroundFirst`, the cleared buffer is presented before the scene draws, so that a
+// long first draw shows the background rather than whatever the window held. Returns
+// false when a quit came while the scene was drawn: nothing more is presented.
+bool drawFrame(HWND hWnd, HDC hDC, bool backgroundFirst, DrawTimeQueue& queue) {
     RECT client = {0, 0, kClientSize, kClientSize};
     GetClientRect(hWnd, &client);
     const int width = client.right - client.left;
@@ -42,11 +74,34 @@ void drawFrame(HWND hWnd, HDC hDC) {
     glViewport(0, height - kClientSize, kClientSize, kClientSize);
     glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (backgroundFirst) {
+        SwapBuffers(hDC);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glPushMatrix();
-    DrawScene(width < kClientSize ? width : kClientSize,
-              height < kClientSize ? height : kClientSize);
+    const bool drawn =
+        DrawScene(width < kClientSize ? width : kClientSize,
+                  height < kClientSize ? height : kClientSize, [&queue] { return queue.look(); });
     glPopMatrix();
-    SwapBuffers(hDC);
+    if (drawn) {
+        SwapBuffers(hDC);
+    }
+    return drawn;
+}
+
+// While afficher runs the viewer handles no input (it waits in the queue for the program's
+// end), but a window uncovered meanwhile is painted again from the kept picture instead
+// of staying as the other window left it.
+void repaintWhileWaiting(HWND hWnd, HDC hDC) {
+    MSG msg;
+    while (PeekMessageA(&msg, hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+    }
+    if (pictureStale) {
+        pictureStale = false;
+        DrawTimeQueue unused; // the picture is drawn by then: this frame shows it kept
+        drawFrame(hWnd, hDC, false, unused);
+    }
 }
 
 // One line on stderr: what could not be made, and the window system's reason.
@@ -113,6 +168,9 @@ int RunWindow(HINSTANCE hInstance) {
     // says (with no window manager it may send its one expose before the loop runs).
     ResetScene();
     pictureStale = true;
+    bool firstFrame = true;
+    SetDefaultWaitHooks(
+        {[hWnd, hDC] { repaintWhileWaiting(hWnd, hDC); }, WindowMessageDescriptor()});
     while (!bQuit) {
         if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -123,7 +181,17 @@ int RunWindow(HINSTANCE hInstance) {
             }
         } else if (pictureStale) {
             pictureStale = false;
-            drawFrame(hWnd, hDC);
+            DrawTimeQueue queue;
+            if (!drawFrame(hWnd, hDC, firstFrame, queue)) {
+                msg.message = WM_QUIT;
+                msg.wParam = queue.quitCode;
+                bQuit = 1;
+                continue;
+            }
+            firstFrame = false;
+            for (const MSG& click : queue.clicks) {
+                DispatchMessageA(&click);
+            }
             Sleep(1);
         } else {
             // Nothing to draw: an unchanged picture is not drawn again.
@@ -131,6 +199,7 @@ int RunWindow(HINSTANCE hInstance) {
         }
     }
 
+    SetDefaultWaitHooks({});
     DisableOpenGL(hWnd, hDC, hRC);
     DestroyWindow(hWnd);
     // The class goes with its window, so the window part can run again in this process.

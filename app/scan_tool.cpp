@@ -1,7 +1,8 @@
 // disktree-scan [OPTIONS] [DIR]: the viewer's scan and weighing of DIR (the viewer's
 // options, and its chemin.txt without DIR), printed as one record per node in pre-order:
 // the weight in bytes, a tab, the path as the scan formed it, then a line feed (a NUL
-// with -0). For comparing with du or find, and for the tests.
+// with -0). For comparing with du or find, and for the tests. What could not be read is
+// said on stderr, one line each, and makes the exit status 1, as du's.
 
 #include <cstdio>
 #include <new>
@@ -13,6 +14,7 @@
 #include "progress_line.h"
 #include "progress_reporter.h"
 #include "root_check.h"
+#include "scan_problems.h"
 #include "startup.h"
 #include "terminal.h"
 
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
         return answered;
     }
     const char end = line.nulRecords ? '\0' : '\n';
-    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    const std::string rootPath = line.hasRoot ? line.root : ReadChemin("disktree-scan");
     // Said, then scanned all the same: the records show what could be read.
     const std::string problem = RootProblem(rootPath);
     if (!problem.empty()) {
@@ -89,15 +91,20 @@ int main(int argc, char** argv) {
             RootProblemLine("disktree-scan", rootPath, !line.hasRoot, problem);
         std::fputs(message.c_str(), stderr);
     }
+    std::vector<ScanProblem> problems;
     ScanProgress progress;
     try {
         ProgressReporter reporter(progress, StderrIsTerminal());
-        ScanRoot(rootPath.c_str(), line.scan, &progress);
+        ScanRoot(rootPath.c_str(), line.scan, &progress, &problems);
     } catch (const std::bad_alloc&) {
         std::fputs("disktree-scan: out of memory: the tree is too big to scan\n", stderr);
         return 1;
     } // the progress line is erased before the first record
     std::fputs(ScanAfterwordLine("disktree-scan", progress.snapshot()).c_str(), stderr);
+    problems = NotToldYet(std::move(problems), problem.empty() ? nullptr : tree->getRoot());
+    for (const ScanProblem& p : problems) {
+        std::fputs(ScanProblemLine("disktree-scan", p).c_str(), stderr);
+    }
 
     // Pre-order walk rebuilding each path the way the scan did.
     struct Frame {
@@ -118,13 +125,11 @@ int main(int argc, char** argv) {
         }
         Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
         path.resize(top.pathLength);
-        if (top.pathLength != 0) {
-            path += '/';
-        }
-        path += child->getName();
+        AppendPathName(path, child->getName());
         out.write(child->weight, path);
         stack.push_back({child, 0, path.size()});
     }
     bool written = out.flush();
-    return std::fflush(stdout) == 0 && written ? 0 : 1;
+    const bool complete = problem.empty() && problems.empty();
+    return std::fflush(stdout) == 0 && written && complete ? 0 : 1;
 }

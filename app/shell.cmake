@@ -1,11 +1,11 @@
 # The window and its loop. DrawScene, ResetScene and afficher_nom are left to the
 # executable (link seams): the program links the real scene and click lookup, the loop
-# tests their own.
+# tests their own (docs/seams.md).
 add_library(shell main.cpp shell.h scene.h viewer_start.cpp viewer_start.h)
 target_link_libraries(shell PRIVATE disktree_warnings)
 target_include_directories(shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(shell PUBLIC platform_window platform_args startup command_line zones
-    PRIVATE platform_display scan_display platform_terminal)
+    PRIVATE platform_display scan_display platform_terminal platform_launch)
 
 # What every frame draws.
 add_library(scene scene.cpp scene.h)
@@ -15,7 +15,8 @@ target_link_libraries(scene PUBLIC views_layout zones)
 
 add_executable(disktree)
 target_link_libraries(disktree PRIVATE disktree_warnings)
-target_link_libraries(disktree PRIVATE platform_entry shell scene views_layout views_gl zones_click)
+target_link_libraries(disktree PRIVATE platform_entry shell scene views_layout views_primitives_gl
+    zones_click)
 if(WIN32)
     set_target_properties(disktree PROPERTIES WIN32_EXECUTABLE ON)
 endif()

@@ -10,6 +10,7 @@
 #include "progress_line.h"
 #include "progress_reporter.h"
 #include "root_check.h"
+#include "scan_problems.h"
 #include "startup.h"
 #include "terminal.h"
 
@@ -25,7 +26,7 @@ int StartViewer() {
         std::fprintf(stderr, "disktree: cannot open the window: %s\n", noDisplay.c_str());
         return 1;
     }
-    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    const std::string rootPath = line.hasRoot ? line.root : ReadChemin("disktree");
     const std::string problem = RootProblem(rootPath);
     if (!problem.empty()) {
         const std::string message = RootProblemLine("disktree", rootPath, !line.hasRoot, problem);
@@ -33,8 +34,9 @@ int StartViewer() {
     }
     ScanProgress progress;
     ProgressReporter reporter(progress, StderrIsTerminal());
+    std::vector<ScanProblem> problems;
     try {
-        ScanRoot(rootPath.c_str(), line.scan, &progress);
+        ScanRoot(rootPath.c_str(), line.scan, &progress, &problems);
     } catch (const std::bad_alloc&) {
         reporter.stop();
         std::fputs("disktree: out of memory: the tree is too big to scan\n", stderr);
@@ -42,5 +44,9 @@ int StartViewer() {
     }
     reporter.stop();
     std::fputs(ScanAfterwordLine("disktree", progress.snapshot()).c_str(), stderr);
+    problems = NotToldYet(std::move(problems), problem.empty() ? nullptr : tree->getRoot());
+    if (!problems.empty()) {
+        std::fputs(ScanProblemsLine("disktree", problems).c_str(), stderr);
+    }
     return -1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "entry_kind.h"
+#include "platform.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ bool NodePath(Tree& tree, const Tree::SNode* node, std::string& path) {
     }
     std::string spelled = RootPath(root);
     for (std::size_t i = 1; i < stack.size(); ++i) {
-        // "/" as the root gives "/usr", not "//usr".
-        if (spelled.back() != '/') {
+        // "/" as the root gives "/usr", not "//usr" (on Windows C:\ gives C:\Windows).
+        if (!IsPathSeparator(spelled.back())) {
             spelled += '/';
         }
         spelled += stack[i].node->getName();

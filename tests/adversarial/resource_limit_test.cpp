@@ -47,13 +47,15 @@ TEST_P(ThreadLimit, TheScanGoesOnWithTheThreadsThereAre) {
     options.wrapper = {"prlimit", "--nproc=" + std::to_string(c.processes)};
     options.arguments = {"-j", c.threads};
     options.timeoutSeconds = 60;
-    Records scanned;
-    ASSERT_NO_FATAL_FAILURE(scanAndCompare(t.path(), options, scanned));
-    EXPECT_EQ(scanned.size(), tree.entries + 1);
-
     const ScanRun run = runScanTool(t.path(), options);
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(exitCode(run.status), 0) << describeStatus(run.status) << ": " << run.err;
+    ASSERT_EQ(exitCode(run.status), 0) << describeStatus(run.status) << ": " << run.err;
+    const Records scanned = parseRecords(run.out, error);
+    ASSERT_TRUE(error.empty()) << error;
+    const Records expected = walkTreeAsNobody(t.path(), error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(scanned.size(), tree.entries + 1);
+    EXPECT_TRUE(scanned == expected) << "the records differ from the walk's";
     // The limit counts every thread of nobody's: the scan's own process takes one, so at
     // most `processes` threads, and fewer if nobody runs anything else meanwhile.
     const std::regex said(
@@ -130,7 +132,7 @@ TEST_P(MemoryLimit, TheScanEndsWellOrSaysItRanOutOfMemory) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
+INSTANTIATE_TEST_SUITE_P(Memory, MemoryLimit,
                          testing::Values(MemoryCase{"as", 8}, MemoryCase{"as", 100},
                                          MemoryCase{"data", 8}, MemoryCase{"data", 20}),
                          [](const testing::TestParamInfo<MemoryCase>& info) {

@@ -166,7 +166,9 @@ std::string UsageText(Program program) {
             "      --links-once       count a file with several hard links once, at its\n"
             "                         first place; it weighs 0 at the others\n"
             "  -j, --jobs N           scan with N threads (default, or 0: one per CPU this\n"
-            "                         process may use; 1: a plain single-threaded walk)\n"
+            "                         process may use, and more while they wait on the\n"
+            "                         disk, up to 8 per CPU or 128; 1: a plain\n"
+            "                         single-threaded walk)\n"
             "  -h, --help             show this help and exit\n"
             "      --version          show the version and exit\n";
     return text;

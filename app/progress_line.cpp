@@ -109,3 +109,13 @@ std::string ProgressLine(const ScanProgress::Snapshot& progress, std::size_t col
     }
     return line;
 }
+
+std::string ScanAfterwordLine(const char* program, const ScanProgress::Snapshot& progress) {
+    if (progress.threadsWanted <= progress.threadsStarted) {
+        return "";
+    }
+    const std::string started = std::to_string(progress.threadsStarted);
+    return std::string(program) + ": only " + started + " of " +
+           std::to_string(progress.threadsWanted) +
+           " threads could be started; the scan went on with " + started + "\n";
+}

@@ -19,3 +19,8 @@ std::string ProgressLine(const ScanProgress::Snapshot& progress, std::size_t col
 // Number of columns `line` (as ProgressLine makes it) takes on a terminal: per letter, the
 // widths of its characters, at least one.
 std::size_t Columns(const std::string& line);
+
+// What a program says once its scan is over, on a line of its own prefixed by `program`
+// ("disktree-scan: only 2 of 8 threads could be started; the scan went on with 2"); empty
+// when there is nothing to say.
+std::string ScanAfterwordLine(const char* program, const ScanProgress::Snapshot& progress);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <system_error>
 
 #include "progress_line.h"
 #include "terminal.h"
@@ -9,7 +10,11 @@
 ProgressReporter::ProgressReporter(const ScanProgress& progress, bool enabled)
     : progress_(progress) {
     if (enabled) {
-        thread_ = std::thread([this] { run(); });
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the scan runs all the same, without its progress line.
+        }
     }
 }
 

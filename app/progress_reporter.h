@@ -12,7 +12,7 @@
 class ProgressReporter {
   public:
     // Starts a thread of its own that reads `progress` (which must outlive the reporter)
-    // until stop(); does nothing when `enabled` is false.
+    // until stop(); does nothing when `enabled` is false or no thread can be started.
     ProgressReporter(const ScanProgress& progress, bool enabled);
     // Stops and erases the line.
     ~ProgressReporter() { stop(); }

@@ -5,11 +5,13 @@
 // said on stderr, one line each, and makes the exit status 1, as du's.
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "command_line.h"
+#include "progress_line.h"
 #include "progress_reporter.h"
 #include "root_check.h"
 #include "scan_problems.h"
@@ -90,11 +92,15 @@ int main(int argc, char** argv) {
         std::fputs(message.c_str(), stderr);
     }
     std::vector<ScanProblem> problems;
-    {
-        ScanProgress progress;
+    ScanProgress progress;
+    try {
         ProgressReporter reporter(progress, StderrIsTerminal());
         ScanRoot(rootPath.c_str(), line.scan, &progress, &problems);
+    } catch (const std::bad_alloc&) {
+        std::fputs("disktree-scan: out of memory: the tree is too big to scan\n", stderr);
+        return 1;
     } // the progress line is erased before the first record
+    std::fputs(ScanAfterwordLine("disktree-scan", progress.snapshot()).c_str(), stderr);
     problems = NotToldYet(std::move(problems), problem.empty() ? nullptr : tree->getRoot());
     for (const ScanProblem& p : problems) {
         std::fputs(ScanProblemLine("disktree-scan", p).c_str(), stderr);

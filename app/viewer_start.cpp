@@ -1,11 +1,13 @@
 #include "viewer_start.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "arguments.h"
 #include "command_line.h"
 #include "display.h"
+#include "progress_line.h"
 #include "progress_reporter.h"
 #include "root_check.h"
 #include "scan_problems.h"
@@ -46,8 +48,15 @@ int StartViewer() {
     ScanProgress progress;
     ProgressReporter reporter(progress, StderrIsTerminal());
     std::vector<ScanProblem> problems;
-    ScanRoot(rootPath.c_str(), line.scan, &progress, &problems);
+    try {
+        ScanRoot(rootPath.c_str(), line.scan, &progress, &problems);
+    } catch (const std::bad_alloc&) {
+        reporter.stop();
+        std::fputs("disktree: out of memory: the tree is too big to scan\n", stderr);
+        return 1;
+    }
     reporter.stop();
+    std::fputs(ScanAfterwordLine("disktree", progress.snapshot()).c_str(), stderr);
     problems = NotToldYet(std::move(problems), problem.empty() ? nullptr : tree->getRoot());
     if (!problems.empty()) {
         std::fputs(ScanProblemsLine("disktree", problems).c_str(), stderr);

@@ -1,19 +1,26 @@
-// The parallel scan: one task per directory, on a pool of threads with a deque each. A
-// thread takes its newest task (depth first, so few directories wait open) and, when it
-// has none, steals another's oldest, the shallowest, which holds the most work. Idle
-// threads spin on the processor's pause, a few cycles, before they sleep: a system call
-// costs more than most tasks. A directory's weight is summed by whoever finishes its
-// last sub-directory, so no thread ever waits for another.
+// The parallel scan: one task per directory, on a pool of threads sharing a work queue
+// (work_queue.h: a deque each, stealing, idle workers parked). A directory's weight is
+// summed by whoever finishes its last sub-directory, so no thread ever waits for another.
+// Threads start only once there is work to share, one per job no parked worker took.
+// Left to choose its count, the pool also has a governor: a thread that looks every few
+// milliseconds at how the workers spend their time (pool_growth.h) and lets more run
+// while they wait on the disk, fewer once they compute again.
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 
+#include "pool_growth.h"
+#include "process_resources.h"
 #include "walk.h"
+#include "work_queue.h"
 
 namespace scan {
 
@@ -46,104 +53,168 @@ struct Job {
 };
 
 struct Worker {
-    std::mutex mutex;
-    std::deque<Job> jobs; // newest at the back
+    unsigned index; // its number in the queue
     Lister lister;
 };
 
 class Pool {
   public:
-    Pool(Shared& shared, Tree* tree, unsigned threads) : shared_(shared), workers_(threads) {
-        for (auto& w : workers_) {
-            w = std::make_unique<Worker>();
-            w->lister.shared = &shared;
-            w->lister.arena = tree->newArena();
-        }
+    // `threads` workers, or, when `most` is more, from `threads` up to `most` as the
+    // governor decides.
+    Pool(Shared& shared, Tree* tree, unsigned threads, unsigned most)
+        : shared_(shared), tree_(tree), queue_(std::max(threads, most)), tasks_(queue_.capacity()),
+          workers_(queue_.capacity()), threads_(threads), most_(std::max(threads, most)) {
+        queue_.setLimit(threads);
     }
 
+    // Throws std::bad_alloc, once every thread has stopped, when memory ran out on any.
     void run(ScanDirHandle dir, Tree::SNode* node, const EntryAttributes& self,
              const std::string& path, std::vector<LinkNote>& links,
              std::vector<ScanProblem>& problems) {
-        auto* top = new DirTask;
-        top->node = node;
-        top->dir = std::move(dir);
-        top->self = self; // a climb back to the top is checked against it
-        rootPath_ = path;
-        list(*workers_[0], top);
+        {
+            std::lock_guard<std::mutex> lock(threadsMutex_);
+            addWorker(); // the calling thread, worker 0
+        }
+        try {
+            DirTask* top = tasks_.make(0);
+            top->node = node;
+            top->dir = std::move(dir);
+            top->self = self; // a climb back to the top is checked against it
+            rootPath_ = path;
+            list(*workers_[0], top);
+        } catch (const std::bad_alloc&) {
+            stopForMemory();
+        }
+        std::thread governor;
+        if (most_ > threads_ && !queue_.finished()) {
+            try {
+                governor = std::thread([this] { govern(); });
+            } catch (const std::system_error&) {
+                // No governor: the pool keeps to the CPUs' count.
+            }
+        }
         work(0);
+        if (governor.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(governorMutex_);
+                governorStop_ = true;
+            }
+            governorWake_.notify_all();
+            governor.join();
+        }
         std::vector<std::thread> started;
         {
-            // From here on grow() starts nothing: done_ is set.
+            // From here on grow() starts nothing: the queue is finished.
             std::lock_guard<std::mutex> lock(threadsMutex_);
-            started.swap(threads_);
+            started.swap(running_);
         }
         for (auto& t : started) {
             t.join();
         }
+        shared_.threadsStarted = queue_.joined();
+        if (outOfMemory_.load(std::memory_order_acquire)) {
+            throw std::bad_alloc();
+        }
         for (auto& w : workers_) {
-            links.insert(links.end(), w->lister.links.begin(), w->lister.links.end());
-            problems.insert(problems.end(), w->lister.problems.begin(), w->lister.problems.end());
+            if (w) {
+                links.insert(links.end(), w->lister.links.begin(), w->lister.links.end());
+                problems.insert(problems.end(), w->lister.problems.begin(),
+                                w->lister.problems.end());
+            }
         }
     }
 
   private:
     void work(unsigned self) {
-        unsigned idle = 0;
+        Worker& w = *workers_[self];
         Job job;
-        while (!done_.load(std::memory_order_acquire)) {
-            if (take(self, job)) {
-                idle = 0;
+        try {
+            while (queue_.pop(self, job)) {
                 if (job.piece) {
-                    weighPiece(*workers_[self], job.task, job.item);
+                    weighPiece(w, job.task, job.item);
                 } else {
-                    openAndList(*workers_[self], job.task, job.item);
+                    openAndList(w, job.task, job.item);
                 }
-                continue;
             }
-            if (++idle < 200) {
-                for (int i = 0; i < 32; ++i) {
-                    ScanCpuRelax();
-                }
-            } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        } catch (const std::bad_alloc&) {
+            stopForMemory();
+        }
+    }
+
+    // Every few milliseconds until the work is over: how the workers spent their time
+    // meanwhile, and as many running as PoolGrowth says.
+    void govern() {
+        constexpr auto kEvery = std::chrono::milliseconds(5);
+        PoolGrowth growth(threads_, most_);
+        ProcessTimes before;
+        ReadProcessTimes(&before);
+        auto then = std::chrono::steady_clock::now();
+        double activeBefore = active();
+        std::unique_lock<std::mutex> lock(governorMutex_);
+        while (!governorWake_.wait_for(lock, kEvery, [this] { return governorStop_; })) {
+            ProcessTimes now;
+            if (!ReadProcessTimes(&now)) {
+                return;
+            }
+            const auto at = std::chrono::steady_clock::now();
+            const double activeNow = active();
+            PoolSample sample;
+            sample.seconds = std::chrono::duration<double>(at - then).count();
+            sample.cpuSeconds = now.cpuSeconds - before.cpuSeconds;
+            sample.waits = now.waits - before.waits;
+            sample.waitsKnown = now.waitsKnown;
+            sample.active = (activeBefore + activeNow) / 2;
+            sample.queued = queue_.queued();
+            before = now;
+            then = at;
+            activeBefore = activeNow;
+            const unsigned target = growth.next(sample);
+            if (target != queue_.limit()) {
+                queue_.setLimit(target);
+            }
+            // Threads for the jobs waiting, up to the target; the parked ones wake first.
+            for (std::int64_t n = sample.queued - static_cast<std::int64_t>(queue_.parked());
+                 n > 0 && queue_.joined() < target && grow(); --n) {
             }
         }
     }
 
-    bool take(unsigned self, Job& job) {
-        {
-            Worker& own = *workers_[self];
-            std::lock_guard<std::mutex> lock(own.mutex);
-            if (!own.jobs.empty()) {
-                job = own.jobs.back();
-                own.jobs.pop_back();
-                return true;
-            }
+    // Workers not parked now.
+    double active() const {
+        const unsigned joined = queue_.joined();
+        const unsigned parked = queue_.parked();
+        return joined > parked ? static_cast<double>(joined - parked) : 0.0;
+    }
+
+    // Memory ran out on some thread: every thread stops after its job in hand, the tasks
+    // left are freed with the store, and run() reports it.
+    void stopForMemory() {
+        outOfMemory_.store(true, std::memory_order_release);
+        queue_.finish();
+    }
+
+    // Worker `w` queues `jobs`, for others to take all but `keep` of them; starts threads
+    // for those no parked worker was woken for.
+    void share(Worker& w, const std::vector<Job>& jobs, std::size_t keep) {
+        const std::size_t others = jobs.size() > keep ? jobs.size() - keep : 0;
+        for (std::size_t n = queue_.push(w.index, jobs.data(), jobs.size(), others);
+             n > 0 && grow(); --n) {
         }
-        const unsigned n = static_cast<unsigned>(workers_.size());
-        for (unsigned k = 1; k < n; ++k) {
-            Worker& victim = *workers_[(self + k) % n];
-            std::unique_lock<std::mutex> lock(victim.mutex, std::try_to_lock);
-            if (lock.owns_lock() && !victim.jobs.empty()) {
-                job = victim.jobs.front();
-                victim.jobs.pop_front();
-                return true;
-            }
-        }
-        return false;
     }
 
     void openAndList(Worker& w, DirTask* parent, std::uint32_t item) {
         const SubDir& sub = parent->subdirs[item];
         Tree::SNode* child = parent->node->getChild(static_cast<int>(sub.index));
-        DirTask* task = nullptr;
+        DirTask* task = tasks_.make(w.index); // before the opening: nothing open to lose
         EntryAttributes self;
         if (ScanDirHandle dir = EnterChild(w.lister, parent->dir.get(), parent->node, sub, &self)) {
-            task = new DirTask;
             task->node = child;
             task->up = parent;
             task->dir = std::move(dir);
             task->self = self;
+        } else {
+            tasks_.release(w.index, task);
+            task = nullptr;
         }
         // Everything of the parent's that an opening reads is read by now.
         if (parent->opensLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -154,7 +225,7 @@ class Pool {
             std::vector<SubDir>().swap(parent->subdirs);
         }
         if (!task) {
-            childDone(parent); // gone, swapped or refused: a leaf weighing its own size
+            childDone(w, parent); // gone, swapped or refused: a leaf weighing its own size
             return;
         }
         list(w, task);
@@ -173,12 +244,12 @@ class Pool {
         }
         if (!read || lister.names.count() == 0) {
             task->dir.reset();
-            complete(task); // a leaf weighing its own size
+            complete(w, task); // a leaf weighing its own size
             return;
         }
         const std::size_t n = lister.names.count();
         lister.arena->giveChildren(task->node, static_cast<std::uint32_t>(n));
-        if (n <= kPiecesFrom || workers_.size() == 1) {
+        if (n <= kPiecesFrom || queue_.capacity() == 1) {
             NameChildren(lister, task->node, lister.names, 0, n);
             std::uint64_t bytes = WeighChildren(lister, task->dir.get(), task->node, lister.names,
                                                 0, n, task->subdirs);
@@ -193,14 +264,11 @@ class Pool {
         const auto pieces = static_cast<std::uint32_t>((n + kPiece - 1) / kPiece);
         task->pieceSubdirs.resize(pieces);
         task->piecesLeft.store(pieces, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> lock(w.mutex);
-            for (std::uint32_t p = pieces; p-- > 1;) {
-                w.jobs.push_back({task, p, true});
-            }
+        std::vector<Job> jobs;
+        for (std::uint32_t p = pieces; p-- > 1;) {
+            jobs.push_back({task, p, true});
         }
-        for (std::uint32_t p = 1; p < pieces && grow(); ++p) {
-        }
+        share(w, jobs, 0);
         weighPiece(w, task, 0);
     }
 
@@ -229,27 +297,24 @@ class Pool {
         const auto m = static_cast<std::uint32_t>(task->subdirs.size());
         if (m == 0) {
             task->dir.reset();
-            complete(task);
+            complete(w, task);
             return;
         }
         if (!shared_.kept.tryTake()) {
             // No descriptor to spare for waiting: this thread walks the subtree itself.
             WalkSerial(w.lister, std::move(task->dir), task->node, task->self,
                        std::move(task->subdirs), pathOf(task), 0);
-            complete(task);
+            complete(w, task);
             return;
         }
         task->kept = true;
         task->pending.store(m, std::memory_order_relaxed);
         task->opensLeft.store(m, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> lock(w.mutex);
-            for (std::uint32_t i = m; i-- > 0;) {
-                w.jobs.push_back({task, i, false}); // the first sub-directory on top
-            }
+        std::vector<Job> jobs;
+        for (std::uint32_t i = m; i-- > 0;) {
+            jobs.push_back({task, i, false}); // the first sub-directory on top
         }
-        for (std::uint32_t i = 1; i < m && grow(); ++i) {
-        }
+        share(w, jobs, 1);
     }
 
     // The path of `task`'s directory, spelled from the chain of tasks above it: only a
@@ -266,39 +331,81 @@ class Pool {
         return path;
     }
 
-    // One more thread, while there are fewer than asked: started only once there is
-    // work to share (one per job beyond the first), so a small tree costs no thread.
-    // False when every thread asked for is started.
+    // One more thread, while there are fewer than the queue holds: started only once
+    // there is work to share, so a small tree costs no thread. False when no more can
+    // start: all are running, the work is over, or the system refused one (the scan then
+    // goes on with those it has).
     bool grow() {
-        if (started_.load(std::memory_order_relaxed) >= workers_.size()) {
-            return false;
-        }
-        const unsigned next = started_.fetch_add(1, std::memory_order_relaxed);
-        if (next >= workers_.size()) {
-            started_.fetch_sub(1, std::memory_order_relaxed);
+        if (noMore_.load(std::memory_order_relaxed)) {
             return false;
         }
         std::lock_guard<std::mutex> lock(threadsMutex_);
-        if (!done_.load(std::memory_order_acquire)) {
-            threads_.emplace_back([this, next] { work(next); });
+        if (queue_.finished() || noMore_.load(std::memory_order_relaxed) ||
+            queue_.joined() >= queue_.limit()) {
+            return false;
+        }
+        try {
+            Worker* w = addWorker();
+            if (!w) {
+                noMore_.store(true, std::memory_order_relaxed);
+                return false;
+            }
+            try {
+                running_.emplace_back([this, w] { work(w->index); });
+            } catch (...) {
+                workers_[w->index].reset();
+                queue_.unjoin();
+                throw;
+            }
+        } catch (const std::system_error&) {
+            refused();
+            return false;
+        } catch (const std::bad_alloc&) {
+            refused();
+            return false;
         }
         return true;
     }
 
-    void childDone(DirTask* parent) {
+    void refused() {
+        shared_.threadsRefused = true;
+        noMore_.store(true, std::memory_order_relaxed);
+    }
+
+    // The next worker of the queue with its lister and arena; null when the queue is
+    // full. Under threadsMutex_.
+    Worker* addWorker() {
+        const int index = queue_.join();
+        if (index < 0) {
+            return nullptr;
+        }
+        try {
+            auto w = std::make_unique<Worker>();
+            w->index = static_cast<unsigned>(index);
+            w->lister.shared = &shared_;
+            w->lister.arena = tree_->newArena();
+            workers_[w->index] = std::move(w);
+        } catch (...) {
+            queue_.unjoin();
+            throw;
+        }
+        return workers_[static_cast<unsigned>(index)].get();
+    }
+
+    void childDone(Worker& w, DirTask* parent) {
         if (parent->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            complete(parent);
+            complete(w, parent);
         }
     }
 
     // The subtree of `task` is weighed: its sum, and up while parents finish with it.
-    void complete(DirTask* task) {
+    void complete(Worker& w, DirTask* task) {
         while (true) {
             SumChildren(task->node, shared_.options.diskUsage);
             DirTask* up = task->up;
-            delete task;
+            tasks_.release(w.index, task);
             if (!up) {
-                done_.store(true, std::memory_order_release);
+                queue_.finish();
                 return;
             }
             if (up->pending.fetch_sub(1, std::memory_order_acq_rel) != 1) {
@@ -309,20 +416,28 @@ class Pool {
     }
 
     Shared& shared_;
+    Tree* tree_;
     std::string rootPath_;
-    std::vector<std::unique_ptr<Worker>> workers_;
-    std::atomic<bool> done_{false};
-    std::atomic<unsigned> started_{1}; // worker 0 is the calling thread
+    WorkQueue<Job> queue_;
+    TaskStore<DirTask> tasks_;
+    std::vector<std::unique_ptr<Worker>> workers_; // by index; null until it joins
+    std::atomic<bool> outOfMemory_{false};
+    std::atomic<bool> noMore_{false}; // no thread is to be started any more
     std::mutex threadsMutex_;
-    std::vector<std::thread> threads_;
+    std::vector<std::thread> running_;
+    const unsigned threads_; // workers to run, or to start from when the governor decides
+    const unsigned most_;    // workers the governor may let run
+    std::mutex governorMutex_;
+    std::condition_variable governorWake_;
+    bool governorStop_ = false;
 };
 
 } // namespace
 
 void WalkParallel(Shared& shared, Tree* tree, ScanDirHandle dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
-                  std::vector<LinkNote>& links, std::vector<ScanProblem>& problems) {
-    Pool pool(shared, tree, threads);
+                  unsigned most, std::vector<LinkNote>& links, std::vector<ScanProblem>& problems) {
+    Pool pool(shared, tree, threads, most);
     pool.run(std::move(dir), node, self, path, links, problems);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "process_resources.h"
 #include "walk.h"
 
 namespace {
@@ -18,6 +19,10 @@ constexpr int kDescriptorCeiling = 1024;
 // alone (kept so that a failed climb has somewhere to go back down from), the directory
 // it lists and one opening.
 constexpr int kInHand = 3;
+// Left to choose, the pool runs up to this many workers per CPU while they wait on the
+// disk, and never more than kMostWaiting: about what a device serves fastest in flight.
+constexpr unsigned kWaitingPerCpu = 8;
+constexpr unsigned kMostWaiting = 128;
 
 // Spells the path of every problem's node, starting from `path` at `top`, and puts them
 // in pre-order. One walk of the tree, only when there are problems.
@@ -86,10 +91,19 @@ void scanBelow(Tree* tree, Tree::SNode* node, const char* path, const ScanOption
     if (!tree) {
         threads = 1;
     }
-    // Under a low file limit fewer threads, so that each still has its descriptors in hand.
-    const int mostThreads = std::max(1, (limit - kOtherDescriptors) / (2 * kInHand));
-    threads = std::min(threads, static_cast<unsigned>(mostThreads));
-    scan::Shared shared(limit - kOtherDescriptors - kInHand * static_cast<int>(threads));
+    // -j N is N workers; the default, the CPUs' count and more while they wait on the disk.
+    unsigned most = threads;
+    if (options.threads == 0 && threads > 1) {
+        most = std::max(threads, std::min(kMostWaiting, kWaitingPerCpu * threads));
+    }
+    // Under a low file limit fewer threads, so that each still has its descriptors in hand;
+    // under a limit of address space, so that their stacks leave room for the tree.
+    const unsigned mostThreads =
+        std::min(static_cast<unsigned>(std::max(1, (limit - kOtherDescriptors) / (2 * kInHand))),
+                 std::max(1u, ThreadsTheAddressSpaceAllows()));
+    threads = std::min(threads, mostThreads);
+    most = std::min(most, mostThreads);
+    scan::Shared shared(limit - kOtherDescriptors - kInHand * static_cast<int>(most));
     shared.options = options;
     shared.progress = progress;
 
@@ -113,8 +127,11 @@ void scanBelow(Tree* tree, Tree::SNode* node, const char* path, const ScanOption
             links = std::move(lister.links);
             met.insert(met.end(), lister.problems.begin(), lister.problems.end());
         } else {
-            scan::WalkParallel(shared, tree, std::move(dir), node, *self, path, threads, links,
-                               met);
+            scan::WalkParallel(shared, tree, std::move(dir), node, *self, path, threads, most,
+                               links, met);
+            if (shared.threadsRefused && shared.threadsStarted < threads && progress) {
+                progress->threadsRefused(threads, shared.threadsStarted);
+            }
         }
         if (options.linksOnce) {
             scan::WeighLinksOnce(node, links, options.diskUsage);

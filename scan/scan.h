@@ -12,7 +12,11 @@
 // Threads: ScanTree and ScanInto run on the calling thread and, unless options.threads is
 // 1, on workers they start and join before they return. Any thread may call them; two
 // scans may run at once. `progress`, when given, is written by the workers while the scan
-// runs and may be read by any thread (scan_progress.h).
+// runs and may be read by any thread (scan_progress.h). A thread the system refuses never
+// stops the scan: it goes on with those it has (at worst the calling one), the same tree,
+// and says so in `progress` (threadsWanted, threadsStarted) for the caller to tell.
+// Memory: when it runs out, ScanTree and ScanInto throw std::bad_alloc once every worker
+// has stopped, the tasks under way freed; nothing is printed.
 // Descriptors: the scan never holds more than the smaller of 1,024 and what the process's
 // file limit leaves free when it starts; with three free it still reports every entry
 // present throughout the scan, whatever moves meanwhile. With fewer it says so

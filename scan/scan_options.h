@@ -3,8 +3,9 @@
 #pragma once
 
 struct ScanOptions {
-    // Worker threads: 0 for as many as the CPUs this process may run on; 1 for a plain
-    // walk on the calling thread. The tree is the same, in the same order, for any value.
+    // Worker threads: 0 for as many as the CPUs this process may run on, and more while
+    // they wait on the disk (up to 8 per CPU or 128); N for exactly N; 1 for a plain walk
+    // on the calling thread. The tree is the same, in the same order, for any value.
     unsigned threads = 0;
     // A folder on another filesystem than the root's is a leaf weighing its own size.
     bool oneFileSystem = false;

@@ -17,6 +17,10 @@ class ScanProgress {
         std::uint64_t entries = 0;
         std::uint64_t bytes = 0;
         std::string folder; // the path of a folder being listed, as the scan formed it
+        // Set when the system refused a thread: the scan wanted `threadsWanted` workers
+        // and went on with `threadsStarted` (at least 1, the calling thread); else 0, 0.
+        unsigned threadsWanted = 0;
+        unsigned threadsStarted = 0;
     };
 
     // Any worker: `entries` more entries weighing `bytes` more bytes have been read.
@@ -43,10 +47,18 @@ class ScanProgress {
         return now - folderTime_.load(std::memory_order_relaxed) >= kFolderEvery;
     }
 
+    // The scan, once it knows: fewer threads than it wanted could be started.
+    void threadsRefused(unsigned wanted, unsigned started) {
+        threadsWanted_.store(wanted, std::memory_order_relaxed);
+        threadsStarted_.store(started, std::memory_order_relaxed);
+    }
+
     Snapshot snapshot() const {
         Snapshot s;
         s.entries = entries_.load(std::memory_order_relaxed);
         s.bytes = bytes_.load(std::memory_order_relaxed);
+        s.threadsWanted = threadsWanted_.load(std::memory_order_relaxed);
+        s.threadsStarted = threadsStarted_.load(std::memory_order_relaxed);
         std::lock_guard<std::mutex> lock(folderMutex_);
         s.folder = folder_;
         return s;
@@ -62,6 +74,8 @@ class ScanProgress {
     std::atomic<std::uint64_t> entries_{0};
     std::atomic<std::int64_t> folderTime_{std::numeric_limits<std::int64_t>::min() / 2};
     std::atomic<std::uint64_t> bytes_{0};
+    std::atomic<unsigned> threadsWanted_{0};
+    std::atomic<unsigned> threadsStarted_{0};
     mutable std::mutex folderMutex_;
     std::string folder_;
 };

@@ -39,6 +39,10 @@ struct Shared {
     explicit Shared(int keptPlaces) : kept(keptPlaces) {}
     // Directories that may stay open for their sub-directories.
     DescriptorBudget kept;
+    // What the pool of threads could start: its workers, the calling thread among them,
+    // and whether the system refused one. Read once the scan has returned.
+    unsigned threadsStarted = 1;
+    bool threadsRefused = false;
 };
 
 // A sub-directory to enter: its index among its parent's children, and what a query saw
@@ -110,10 +114,11 @@ void WalkSerial(Lister& lister, ScanDirHandle dir, Tree::SNode* node, const Entr
 
 // The parallel scan below the childless `node`, whose directory `dir` (attributes `self`)
 // is open and not listed yet (closed here), on `threads` threads, the calling one among them;
-// arenas come from `tree`. `links` receives every thread's notes. Weights final on return.
+// when `most` is more, on up to `most` while the workers wait on the disk. Arenas come from
+// `tree`. `links` receives every thread's notes. Weights final on return.
 void WalkParallel(Shared& shared, Tree* tree, ScanDirHandle dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
-                  std::vector<LinkNote>& links, std::vector<ScanProblem>& problems);
+                  unsigned most, std::vector<LinkNote>& links, std::vector<ScanProblem>& problems);
 
 // Makes a file with several links weigh at its first place in pre-order below `root` and
 // 0 at the others, from every thread's `notes` (reordered here), then sums again; with

@@ -17,15 +17,16 @@ disktree_install "${DISKTREE_BUILD_PACKAGES[@]}" "${DISKTREE_TEST_PACKAGES[@]}" 
     "${DISKTREE_WINDOWS_PACKAGES[@]}"
 
 # The three programs and the tests of what is Windows' own: the launch, the file layer and
-# the scan, the error text. The portable units' tests run in the Linux build; the windows
-# preset builds and runs them too, for a full check by hand.
+# the scan, the error text, and the scan's work queue on Windows' threads. The other
+# portable units' tests run in the Linux build; the windows preset builds and runs them
+# too, for a full check by hand.
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" --target disktree disktree-scan afficher \
-    wine_unit_tests launch_stub error_text_test wine_prefix
+    wine_unit_tests launch_stub error_text_test work_queue_test wine_prefix
 # The unit tests' Wine prefix gets one persistent server (cmake/wine-run.sh): end it,
 # whatever the tests gave.
 status=0
-ctest --preset windows -j "$jobs" -L "wine|platform" || status=$?
+ctest --preset windows -j "$jobs" -L "wine|platform|scan" || status=$?
 WINEPREFIX="$root/build-windows/wine" wineserver -k >/dev/null 2>&1 </dev/null || true
 [ "$status" -eq 0 ] || exit "$status"
 

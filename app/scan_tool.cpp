@@ -1,7 +1,9 @@
 // disktree-scan [OPTIONS] [DIR]: the viewer's scan and weighing of DIR (the viewer's
 // options, and its chemin.txt without DIR), printed as one record per node in pre-order:
 // the weight in bytes, a tab, the path as the scan formed it, then a line feed (a NUL
-// with -0). For comparing with du or find, and for the tests.
+// with -0). For comparing with du or find, and for the tests. With --import FILE the tree
+// of an export instead, weighed the same way; a bad file prints one line on stderr and
+// nothing on stdout, and exits 1.
 
 #include <cstdio>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "arguments.h"
 #include "command_line.h"
+#include "import_start.h"
 #include "progress_reporter.h"
 #include "root_check.h"
 #include "startup.h"
@@ -79,15 +82,24 @@ int main(int argc, char** argv) {
         return answered;
     }
     const char end = line.nulRecords ? '\0' : '\n';
-    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
-    // Said, then scanned all the same: the records show what could be read.
-    const std::string problem = RootProblem(rootPath);
-    if (!problem.empty()) {
-        const std::string message =
-            RootProblemLine("disktree-scan", rootPath, !line.hasRoot, problem);
-        std::fputs(message.c_str(), stderr);
-    }
-    {
+    std::string rootPath;
+    if (line.hasImport) {
+        ImportedKinds kinds;
+        const std::string failure = ImportRoot(line.importFile, line.scan, &kinds);
+        if (!failure.empty()) {
+            std::fputs(("disktree-scan: " + failure).c_str(), stderr);
+            return 1;
+        }
+        rootPath = tree->getRoot()->getName();
+    } else {
+        rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+        // Said, then scanned all the same: the records show what could be read.
+        const std::string problem = RootProblem(rootPath);
+        if (!problem.empty()) {
+            const std::string message =
+                RootProblemLine("disktree-scan", rootPath, !line.hasRoot, problem);
+            std::fputs(message.c_str(), stderr);
+        }
         ScanProgress progress;
         ProgressReporter reporter(progress, StderrIsTerminal());
         ScanRoot(rootPath.c_str(), line.scan, &progress);

@@ -85,6 +85,15 @@ Tree::SNode* Tree::SNode::addChild(const char* childName) {
     return child;
 }
 
+void Tree::SNode::takeChildren(SNode* from) {
+    children_ = from->children_;
+    count_ = from->count_;
+    bits_ = (bits_ & kHeap) | (from->bits_ & ~kHeap);
+    from->children_ = nullptr;
+    from->count_ = 0;
+    from->bits_ &= kHeap;
+}
+
 // Moves this node's children to the end of the work list, last child first so that
 // popping visits them in index order, and frees what holds them unless an Arena does.
 void Tree::SNode::releaseChildren(std::vector<SNode*>& todo) {

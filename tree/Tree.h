@@ -41,6 +41,11 @@ class Tree {
                                      : static_cast<SNode**>(children_)[i];
         }
         unsigned int getNbChild() const { return count_; }
+        // Moves every child of `from` to this childless node, in their order, leaving `from`
+        // childless; no node moves, so every SNode* below stays valid. Both nodes must be of
+        // one tree, whose Arenas own the children's blocks. For a builder that knows a
+        // folder's entries before the folder's own place (a reader of a file).
+        void takeChildren(SNode* from);
         // Owned by the node, valid as long as it lives.
         const char* getName() const { return name_; }
 

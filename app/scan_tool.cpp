@@ -3,16 +3,21 @@
 // the weight in bytes, a tab, the path as the scan formed it, then a line feed (a NUL
 // with -0). For comparing with du or find, and for the tests. With --import FILE the tree
 // of an export instead, weighed the same way; a bad file prints one line on stderr and
-// nothing on stdout, and exits 1.
+// nothing on stdout, and exits 1. With --export FILE the scan is also written to FILE in
+// ncdu's format (to standard output, in place of the records, for "-").
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "command_line.h"
+#include "export_writer.h"
 #include "import_start.h"
 #include "progress_reporter.h"
+#include "quoted.h"
 #include "root_check.h"
 #include "startup.h"
 #include "terminal.h"
@@ -92,6 +97,17 @@ int main(int argc, char** argv) {
         }
         rootPath = tree->getRoot()->getName();
     } else {
+        // Opened before the scan, so that a file that cannot be written costs no scan.
+        std::FILE* exportFile = nullptr;
+        if (line.hasExport) {
+            exportFile =
+                line.exportFile == "-" ? stdout : std::fopen(line.exportFile.c_str(), "wb");
+            if (!exportFile) {
+                std::fprintf(stderr, "disktree-scan: cannot write %s: %s\n",
+                             Quoted(line.exportFile).c_str(), std::strerror(errno));
+                return 1;
+            }
+        }
         rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
         // Said, then scanned all the same: the records show what could be read.
         const std::string problem = RootProblem(rootPath);
@@ -100,10 +116,35 @@ int main(int argc, char** argv) {
                 RootProblemLine("disktree-scan", rootPath, !line.hasRoot, problem);
             std::fputs(message.c_str(), stderr);
         }
-        ScanProgress progress;
-        ProgressReporter reporter(progress, StderrIsTerminal());
-        ScanRoot(rootPath.c_str(), line.scan, &progress);
-    } // the progress line is erased before the first record
+        ExportRecorder recorder;
+        ScanOptions options = line.scan;
+        if (exportFile) {
+            options.recorder = &recorder;
+        }
+        {
+            ScanProgress progress;
+            ProgressReporter reporter(progress, StderrIsTerminal());
+            ScanRoot(rootPath.c_str(), options, &progress);
+        } // the progress line is erased before the first record
+        if (exportFile) {
+            recorder.finish();
+            bool written = WriteExport(exportFile, *tree, recorder, DISKTREE_VERSION);
+            written = std::fflush(exportFile) == 0 && written;
+            if (exportFile != stdout) {
+                written = std::fclose(exportFile) == 0 && written;
+            }
+            if (!written) {
+                std::fprintf(stderr, "disktree-scan: cannot write %s: %s\n",
+                             line.exportFile == "-" ? "the export"
+                                                    : Quoted(line.exportFile).c_str(),
+                             std::strerror(errno));
+                return 1;
+            }
+            if (line.exportFile == "-") {
+                return 0; // the export is the output
+            }
+        }
+    }
 
     // Pre-order walk rebuilding each path the way the scan did.
     struct Frame {

@@ -15,6 +15,8 @@
 
 #include "walk.h"
 
+#include "scan_recorder.h"
+
 namespace scan {
 
 namespace {
@@ -172,7 +174,11 @@ class Pool {
         if (shared_.progress) {
             shared_.progress->enter(task->path.data(), task->path.size());
         }
-        if (!ReadScanNames(task->dir, lister.names) || lister.names.count() == 0) {
+        const bool read = ReadScanNames(task->dir, lister.names);
+        if (!read && shared_.options.recorder) {
+            shared_.options.recorder->unlisted(task->node);
+        }
+        if (!read || lister.names.count() == 0) {
             CloseScanDir(task->dir);
             task->dir = nullptr;
             complete(task); // a leaf weighing its own size

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "scan_recorder.h"
 #include "walk.h"
 
 namespace {
@@ -40,6 +41,9 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
     if (!dir) {
         return; // not a directory, or refused: no children
     }
+    if (options.recorder) {
+        options.recorder->described(node, self);
+    }
     shared.rootVolume = self.volume;
     std::vector<scan::LinkNote> links;
     if (threads == 1) {
@@ -64,9 +68,13 @@ std::unique_ptr<Tree> ScanTree(const char* rootPath, const ScanOptions& options,
     if (root->getNbChild() == 0) {
         // Weighed like any childless directory; the empty path stands for ".".
         EntryAttributes own;
-        root->weight = !QueryScanPath(rootPath, &own) ? 0.0
-                       : options.diskUsage            ? static_cast<double>(own.allocated)
-                                                      : static_cast<double>(own.size);
+        const bool seen = QueryScanPath(rootPath, &own);
+        root->weight = !seen               ? 0.0
+                       : options.diskUsage ? static_cast<double>(own.allocated)
+                                           : static_cast<double>(own.size);
+        if (seen && options.recorder) {
+            options.recorder->described(root, own);
+        }
     }
     return built;
 }

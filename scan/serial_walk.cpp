@@ -2,6 +2,8 @@
 
 #include "walk.h"
 
+#include "scan_recorder.h"
+
 namespace scan {
 
 namespace {
@@ -61,10 +63,15 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
         }
         const std::uint64_t own = leafWeight(shared, a);
         child->weight = static_cast<double>(own);
+        if (ScanRecorder* recorder = shared.options.recorder) {
+            recorder->described(child, a);
+        }
         if (a.kind == EntryKind::Directory) {
             // On another file system with -x: a leaf weighing its own size.
             if (!shared.options.oneFileSystem || a.volume == shared.rootVolume) {
                 subdirs.push_back({static_cast<std::uint32_t>(i), true, a});
+            } else if (ScanRecorder* recorder = shared.options.recorder) {
+                recorder->excluded(child);
             }
             continue;
         }
@@ -79,19 +86,32 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
 ScanDir* EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
                     EntryAttributes* self) {
     Tree::SNode* child = node->getChild(static_cast<int>(sub.index));
+    ScanRecorder* recorder = lister.shared->options.recorder;
     if (sub.described) {
         *self = sub.seen;
-        return OpenScanChild(parent, child->getName(), sub.seen);
+        ScanDir* dir = OpenScanChild(parent, child->getName(), sub.seen);
+        if (!dir && recorder) {
+            recorder->unlisted(child);
+        }
+        return dir;
     }
     if (ScanDir* dir = OpenScanChildDescribed(parent, child->getName(), self)) {
         child->weight = static_cast<double>(leafWeight(*lister.shared, *self));
+        if (recorder) {
+            recorder->described(child, *self);
+        }
         return dir;
     }
     // Not a directory any more, or refused: weighed as whatever it is now, a leaf.
     EntryAttributes now;
-    child->weight = QueryScanChild(parent, child->getName(), &now)
-                        ? static_cast<double>(leafWeight(*lister.shared, now))
-                        : 0.0;
+    const bool seen = QueryScanChild(parent, child->getName(), &now);
+    child->weight = seen ? static_cast<double>(leafWeight(*lister.shared, now)) : 0.0;
+    if (seen && recorder) {
+        recorder->described(child, now);
+        if (now.kind == EntryKind::Directory) {
+            recorder->unlisted(child);
+        }
+    }
     return nullptr;
 }
 
@@ -114,7 +134,13 @@ void ListInto(Lister& lister, ScanDir* dir, Tree::SNode* node, const std::string
     if (progress) {
         progress->enter(path.data(), path.size());
     }
-    if (!ReadScanNames(dir, lister.names) || lister.names.count() == 0) {
+    if (!ReadScanNames(dir, lister.names)) {
+        if (ScanRecorder* recorder = lister.shared->options.recorder) {
+            recorder->unlisted(node);
+        }
+        return; // a leaf weighing its own size
+    }
+    if (lister.names.count() == 0) {
         return; // a leaf weighing its own size
     }
     MakeChildren(lister, node, lister.names);

@@ -4,5 +4,6 @@
 
 // Returns -1 when the window part should follow (the tree is in the global `tree`), or
 // the exit status to end with: 0 after --help or --version, 2 for a wrong command line,
-// 1 when there is no display (one line on stderr, before any scan).
+// 1 when there is no display (one line on stderr, before any scan) or when the export that
+// --import names cannot be read (one line on stderr, before any window).
 int StartViewer();

@@ -59,7 +59,7 @@ int afficher_nom(int column, int row) {
     const char* argument = node ? CutZoneName(node->getName(), name) : unknownZone;
     std::string failure;
     const int status =
-        RunProgramAndWait("afficher", argument, ClickEnvironment(tree, node), &failure);
+        RunProgramAndWait("afficher", argument, ClickEnvironment(tree, node, treeOrigin), &failure);
     if (status == -1) {
         // Every click that shows nothing says why, or the user is left clicking.
         std::fprintf(stderr, "disktree: %s\n", failure.c_str());

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "arguments.h"
@@ -78,6 +80,38 @@ class RecordWriter {
     bool ok_ = true;
 };
 
+// Prints the record of every node of the global tree in pre-order, rebuilding each path
+// the way the scan did. False when a write failed.
+bool PrintRecords(const std::string& rootPath, char end) {
+    // Pre-order walk rebuilding each path the way the scan did.
+    struct Frame {
+        Tree::SNode* node;
+        unsigned int next;
+        std::size_t pathLength;
+    };
+    RecordWriter out(end);
+    std::string path = rootPath;
+    Tree::SNode* root = tree->getRoot();
+    out.write(root->weight, path);
+    std::vector<Frame> stack{{root, 0, path.size()}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.node->getNbChild()) {
+            stack.pop_back();
+            continue;
+        }
+        Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
+        path.resize(top.pathLength);
+        if (top.pathLength != 0) {
+            path += '/';
+        }
+        path += child->getName();
+        out.write(child->weight, path);
+        stack.push_back({child, 0, path.size()});
+    }
+    return out.flush();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +122,9 @@ int main(int argc, char** argv) {
     }
     const char end = line.nulRecords ? '\0' : '\n';
     std::string rootPath;
+    ExportRecorder recorder;
+    std::function<void()> writeExport;
+    std::string exportError;
     if (line.hasImport) {
         ImportedKinds kinds;
         const std::string failure = ImportRoot(line.importFile, line.scan, &kinds);
@@ -116,7 +153,6 @@ int main(int argc, char** argv) {
                 RootProblemLine("disktree-scan", rootPath, !line.hasRoot, problem);
             std::fputs(message.c_str(), stderr);
         }
-        ExportRecorder recorder;
         ScanOptions options = line.scan;
         if (exportFile) {
             options.recorder = &recorder;
@@ -127,51 +163,40 @@ int main(int argc, char** argv) {
             ScanRoot(rootPath.c_str(), options, &progress);
         } // the progress line is erased before the first record
         if (exportFile) {
-            recorder.finish();
-            bool written = WriteExport(exportFile, *tree, recorder, DISKTREE_VERSION);
-            written = std::fflush(exportFile) == 0 && written;
-            if (exportFile != stdout) {
-                written = std::fclose(exportFile) == 0 && written;
-            }
-            if (!written) {
-                std::fprintf(stderr, "disktree-scan: cannot write %s: %s\n",
-                             line.exportFile == "-" ? "the export"
-                                                    : Quoted(line.exportFile).c_str(),
-                             std::strerror(errno));
-                return 1;
-            }
+            writeExport = [&line, &recorder, exportFile, &exportError] {
+                recorder.finish();
+                bool written = WriteExport(exportFile, *tree, recorder, DISKTREE_VERSION);
+                written = std::fflush(exportFile) == 0 && written;
+                if (exportFile != stdout) {
+                    written = std::fclose(exportFile) == 0 && written;
+                }
+                if (!written) {
+                    exportError = "disktree-scan: cannot write " +
+                                  (line.exportFile == "-" ? std::string("the export")
+                                                          : Quoted(line.exportFile)) +
+                                  ": " + std::strerror(errno) + "\n";
+                }
+            };
             if (line.exportFile == "-") {
-                return 0; // the export is the output
+                writeExport();
+                std::fputs(exportError.c_str(), stderr);
+                return exportError.empty() ? 0 : 1; // the export is the output
             }
         }
     }
-
-    // Pre-order walk rebuilding each path the way the scan did.
-    struct Frame {
-        Tree::SNode* node;
-        unsigned int next;
-        std::size_t pathLength;
-    };
-    RecordWriter out(end);
-    std::string path = rootPath;
-    Tree::SNode* root = tree->getRoot();
-    out.write(root->weight, path);
-    std::vector<Frame> stack{{root, 0, path.size()}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next == top.node->getNbChild()) {
-            stack.pop_back();
-            continue;
-        }
-        Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
-        path.resize(top.pathLength);
-        if (top.pathLength != 0) {
-            path += '/';
-        }
-        path += child->getName();
-        out.write(child->weight, path);
-        stack.push_back({child, 0, path.size()});
+    // The export is written while the records are printed: both only read the tree.
+    std::thread exporter;
+    if (writeExport) {
+        exporter = std::thread(writeExport);
     }
-    bool written = out.flush();
-    return std::fflush(stdout) == 0 && written ? 0 : 1;
+    bool written = PrintRecords(rootPath, end);
+    written = std::fflush(stdout) == 0 && written;
+    if (exporter.joinable()) {
+        exporter.join();
+    }
+    if (!exportError.empty()) {
+        std::fputs(exportError.c_str(), stderr);
+        return 1;
+    }
+    return written ? 0 : 1;
 }

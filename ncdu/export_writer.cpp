@@ -1,20 +1,49 @@
 #include "export_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <ctime>
+#include <thread>
 
 namespace {
 
 std::atomic<std::uint64_t> recorders{0};
 
-// Output through one big buffer, integers formatted here: the export of a big scan is
-// tens of megabytes.
+// Text of the export built in memory, written into directly, integers formatted here:
+// the export of a big scan is tens of megabytes, and its writing must cost little beside
+// the scan.
 class Out {
   public:
-    explicit Out(std::FILE* file) : file_(file) { buffer_.reserve(kFlushAt + 4096); }
+    Out() = default;
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+    Out(Out&& other) noexcept { *this = std::move(other); }
+    Out& operator=(Out&& other) noexcept {
+        std::swap(buffer_, other.buffer_);
+        std::swap(size_, other.size_);
+        std::swap(used_, other.used_);
+        return *this;
+    }
+    ~Out() { std::free(buffer_); }
 
-    Out& text(const char* s) {
-        buffer_ += s;
+    // Room for `bytes` more. Grown by realloc: nothing is cleared that is written anyway.
+    void reserve(std::size_t bytes) {
+        if (used_ + bytes > size_) {
+            const std::size_t grown = std::max(size_ * 2, used_ + bytes + 4096);
+            char* block = static_cast<char*>(std::realloc(buffer_, grown));
+            if (!block) {
+                throw std::bad_alloc();
+            }
+            buffer_ = block;
+            size_ = grown;
+        }
+    }
+    template <std::size_t N> Out& text(const char (&s)[N]) {
+        std::memcpy(&buffer_[used_], s, N - 1);
+        used_ += N - 1;
         return *this;
     }
     Out& number(std::uint64_t value) {
@@ -25,202 +54,348 @@ class Out {
             value /= 10;
         } while (value != 0);
         while (n > 0) {
-            buffer_ += digits[--n];
+            buffer_[used_++] = digits[--n];
         }
         return *this;
     }
-    // A JSON string of the name's bytes as they are, escaping only what JSON and ncdu need.
-    Out& name(const char* s) {
+    // A JSON string of the bytes as they are, escaping only what JSON and ncdu need; room
+    // for 6 bytes per byte and the quotes must have been reserved.
+    Out& name(const char* s, std::size_t length) {
         static const char hex[] = "0123456789abcdef";
-        buffer_ += '"';
-        for (; *s; ++s) {
-            const auto c = static_cast<unsigned char>(*s);
-            if (c == '"' || c == '\\') {
-                buffer_ += '\\';
-                buffer_ += static_cast<char>(c);
+        char* out = buffer_ + used_;
+        *out++ = '"';
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7f) {
+                *out++ = static_cast<char>(c);
+            } else if (c == '"' || c == '\\') {
+                *out++ = '\\';
+                *out++ = static_cast<char>(c);
             } else if (c == '\n') {
-                buffer_ += "\\n";
+                *out++ = '\\';
+                *out++ = 'n';
             } else if (c == '\t') {
-                buffer_ += "\\t";
-            } else if (c < 0x20 || c == 0x7f) {
-                buffer_ += "\\u00";
-                buffer_ += hex[c >> 4];
-                buffer_ += hex[c & 15];
+                *out++ = '\\';
+                *out++ = 't';
             } else {
-                buffer_ += static_cast<char>(c);
+                std::memcpy(out, "\\u00", 4);
+                out[4] = hex[c >> 4];
+                out[5] = hex[c & 15];
+                out += 6;
             }
         }
-        buffer_ += '"';
+        *out++ = '"';
+        used_ = static_cast<std::size_t>(out - buffer_);
         return *this;
     }
-    void maybeFlush() {
-        if (buffer_.size() >= kFlushAt) {
-            flush();
-        }
-    }
-    bool flush() {
-        if (!buffer_.empty() &&
-            std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-            ok_ = false;
-        }
-        buffer_.clear();
-        return ok_;
+    bool empty() const { return used_ == 0; }
+    bool writeTo(std::FILE* file) const {
+        return used_ == 0 || std::fwrite(buffer_, 1, used_, file) == used_;
     }
 
   private:
-    static constexpr std::size_t kFlushAt = 1 << 16;
-    std::FILE* file_;
-    std::string buffer_;
-    bool ok_ = true;
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;
 };
+
+// The most an entry's info object takes beside its name: keys, eight numbers, brackets.
+constexpr std::size_t kInfoBytes = 256;
 
 } // namespace
 
 ExportRecorder::ExportRecorder() : id_(++recorders) {}
 
-std::vector<ExportRecorder::Note>& ExportRecorder::buffer() {
+namespace {
+
+constexpr std::size_t kChunkNotes = 8192;
+
+} // namespace
+
+ExportRecorder::Note& ExportRecorder::add(const Tree::SNode* node) {
     // Each thread finds its own buffer without a lock after its first call; recorders are
     // told apart by a number, never reused, so a thread cannot find a dead one's.
     thread_local std::uint64_t owner = 0;
-    thread_local std::vector<Note>* mine = nullptr;
+    thread_local std::vector<Chunk>* mine = nullptr;
     if (owner != id_) {
         std::lock_guard<std::mutex> lock(mutex_);
-        buffers_.push_back(std::make_unique<std::vector<Note>>());
+        buffers_.push_back(std::make_unique<std::vector<Chunk>>());
         mine = buffers_.back().get();
         owner = id_;
     }
-    return *mine;
+    if (mine->empty() || mine->back().notes.size() == kChunkNotes) {
+        mine->emplace_back();
+        mine->back().notes.reserve(kChunkNotes);
+    }
+    mine->back().notes.push_back({node, {}, true, false, false});
+    return mine->back().notes.back();
 }
 
 void ExportRecorder::described(const Tree::SNode* node, const EntryAttributes& attributes) {
-    buffer().push_back({node, attributes, true, false, false});
+    add(node).attributes = attributes;
 }
 
 void ExportRecorder::unlisted(const Tree::SNode* node) {
-    buffer().push_back({node, {}, false, true, false});
+    std::lock_guard<std::mutex> lock(mutex_); // rare
+    flags_.push_back({node, {}, false, true, false});
 }
 
 void ExportRecorder::excluded(const Tree::SNode* node) {
-    buffer().push_back({node, {}, false, false, true});
+    std::lock_guard<std::mutex> lock(mutex_); // rare
+    flags_.push_back({node, {}, false, false, true});
 }
 
 void ExportRecorder::finish() {
-    std::size_t total = 0;
-    for (const auto& b : buffers_) {
-        total += b->size();
-    }
-    notes_.clear();
-    notes_.reserve(total);
-    for (auto& b : buffers_) {
-        notes_.insert(notes_.end(), b->begin(), b->end());
-        std::vector<Note>().swap(*b);
-    }
-    buffers_.clear();
-    // Stable: a node's notes come from one thread, in the order they were made.
-    std::stable_sort(notes_.begin(), notes_.end(),
-                     [](const Note& a, const Note& b) { return a.node < b.node; });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < notes_.size(); ++i) {
-        if (kept != 0 && notes_[kept - 1].node == notes_[i].node) {
-            Note& merged = notes_[kept - 1];
-            if (notes_[i].described) {
-                merged.attributes = notes_[i].attributes;
-                merged.described = true;
+    runs_.clear();
+    for (const auto& buffer : buffers_) {
+        for (const Chunk& chunk : *buffer) {
+            const std::vector<Note>& notes = chunk.notes;
+            for (std::size_t i = 0; i < notes.size();) {
+                std::size_t j = i + 1;
+                while (j < notes.size() && notes[j].node == notes[j - 1].node + 1) {
+                    ++j;
+                }
+                runs_.push_back(
+                    {reinterpret_cast<std::uintptr_t>(notes[i].node), j - i, &notes[i]});
+                i = j;
             }
-            merged.unlisted = merged.unlisted || notes_[i].unlisted;
-            merged.excluded = merged.excluded || notes_[i].excluded;
-        } else {
-            notes_[kept++] = notes_[i];
         }
     }
-    notes_.resize(kept);
+    // Stable: of two descriptions of one node (the root's), made by one thread, the later
+    // comes later and is the one found.
+    std::stable_sort(runs_.begin(), runs_.end(),
+                     [](const Run& a, const Run& b) { return a.first < b.first; });
+    std::stable_sort(flags_.begin(), flags_.end(),
+                     [](const Note& a, const Note& b) { return a.node < b.node; });
 }
 
-const ExportRecorder::Note* ExportRecorder::find(const Tree::SNode* node, std::size_t& hint) const {
+const ExportRecorder::Note* ExportRecorder::find(const Tree::SNode* node, Cursor& cursor) const {
+    static thread_local Note merged;
+    const auto at = reinterpret_cast<std::uintptr_t>(node);
+    const Note* found = nullptr;
     // The children of a folder lie side by side, and so do their notes: the next one is
     // nearly always the one after the last found.
-    if (hint < notes_.size() && notes_[hint].node == node) {
-        return &notes_[hint++];
+    if (cursor.run < runs_.size() && cursor.next < runs_[cursor.run].count &&
+        runs_[cursor.run].notes[cursor.next].node == node) {
+        found = &runs_[cursor.run].notes[cursor.next++];
+    } else {
+        // Runs never overlap (a node is described once, but for the root, whose notes are
+        // runs of one): the node can only lie in the last run that starts at or before it.
+        auto it = std::upper_bound(runs_.begin(), runs_.end(), at,
+                                   [](std::uintptr_t a, const Run& r) { return a < r.first; });
+        if (it != runs_.begin()) {
+            --it;
+            const std::uintptr_t offset = at - it->first;
+            const std::size_t index = offset / sizeof(Tree::SNode);
+            if (offset % sizeof(Tree::SNode) == 0 && index < it->count &&
+                it->notes[index].node == node) {
+                found = &it->notes[index];
+                cursor.run = static_cast<std::size_t>(it - runs_.begin());
+                cursor.next = index + 1;
+            }
+        }
     }
-    auto it = std::lower_bound(notes_.begin(), notes_.end(), node,
-                               [](const Note& n, const Tree::SNode* p) { return n.node < p; });
-    if (it == notes_.end() || it->node != node) {
-        return nullptr;
+    auto flag = std::lower_bound(flags_.begin(), flags_.end(), node,
+                                 [](const Note& n, const Tree::SNode* p) { return n.node < p; });
+    if (flag == flags_.end() || flag->node != node) {
+        return found;
     }
-    hint = static_cast<std::size_t>(it - notes_.begin()) + 1;
-    return &*it;
+    merged = found ? *found : Note{node, {}, false, false, false};
+    for (; flag != flags_.end() && flag->node == node; ++flag) {
+        merged.unlisted = merged.unlisted || flag->unlisted;
+        merged.excluded = merged.excluded || flag->excluded;
+    }
+    return &merged;
 }
 
-bool WriteExport(std::FILE* file, Tree& tree, const ExportRecorder& recorder, const char* version) {
-    Out out(file);
-    out.text("[1,2,{\"progname\":\"disktree\",\"progver\":")
-        .name(version)
-        .text(",\"timestamp\":")
-        .number(static_cast<std::uint64_t>(std::time(nullptr)))
-        .text("},\n");
+namespace {
 
-    // One entry: its info object, opening its array first when it is a folder. Returns
-    // whether it is a folder, and its volume.
-    auto entry = [&](Tree::SNode* node, const ExportRecorder::Note* note, bool root,
-                     std::uint64_t parentVolume, std::uint64_t& volume) {
-        const EntryAttributes a = note && note->described ? note->attributes : EntryAttributes{};
-        const bool unlisted = note && note->unlisted;
-        const bool excluded = note && note->excluded;
-        const bool folder = node->getNbChild() != 0 || unlisted || excluded ||
-                            (note && note->described && a.kind == EntryKind::Directory);
-        volume = note && note->described ? a.volume : parentVolume;
-        out.text(folder ? "[{\"name\":" : "{\"name\":").name(node->getName());
-        out.text(",\"asize\":").number(a.size).text(",\"dsize\":").number(a.allocated);
-        if (root || volume != parentVolume) {
-            out.text(",\"dev\":").number(volume);
-        }
-        if (!folder && a.links > 1 && a.fileId != 0) {
-            out.text(",\"ino\":").number(a.fileId).text(",\"hlnkc\":true,\"nlink\":");
-            out.number(a.links);
-        }
-        if (note && note->described && !folder && a.kind != EntryKind::File) {
-            out.text(",\"notreg\":true");
-        }
-        if (unlisted) {
-            out.text(",\"read_error\":true");
-        }
-        if (excluded) {
-            out.text(",\"excluded\":\"othfs\"");
-        }
-        out.text("}");
-        return folder;
-    };
-
-    struct Frame {
-        Tree::SNode* node;
-        unsigned next;
-        std::uint64_t volume;
-        std::size_t hint;
-    };
-    std::size_t hint = 0;
-    Tree::SNode* root = tree.getRoot();
-    std::uint64_t volume = 0;
-    const bool rootFolder = entry(root, recorder.find(root, hint), true, 0, volume);
-    std::vector<Frame> stack;
-    if (rootFolder) {
-        stack.push_back({root, 0, volume, 0});
+// One entry: its info object, opening its array first when it is a folder. Returns
+// whether it is a folder; `volume` receives its volume.
+bool WriteEntry(Out& out, Tree::SNode* node, const ExportRecorder::Note* note, bool root,
+                std::uint64_t parentVolume, std::uint64_t& volume) {
+    const bool described = note && note->described;
+    const EntryAttributes a = described ? note->attributes : EntryAttributes{};
+    const bool unlisted = note && note->unlisted;
+    const bool excluded = note && note->excluded;
+    const bool folder = node->getNbChild() != 0 || unlisted || excluded ||
+                        (described && a.kind == EntryKind::Directory);
+    volume = described ? a.volume : parentVolume;
+    const char* name = node->getName();
+    const std::size_t length = std::strlen(name);
+    out.reserve(kInfoBytes + 6 * length);
+    if (folder) {
+        out.text("[");
     }
+    out.text("{\"name\":").name(name, length);
+    out.text(",\"asize\":").number(a.size).text(",\"dsize\":").number(a.allocated);
+    if (root || volume != parentVolume) {
+        out.text(",\"dev\":").number(volume);
+    }
+    if (!folder && a.links > 1 && a.fileId != 0) {
+        out.text(",\"ino\":").number(a.fileId).text(",\"hlnkc\":true,\"nlink\":");
+        out.number(a.links);
+    }
+    if (described && !folder && a.kind != EntryKind::File) {
+        out.text(",\"notreg\":true");
+    }
+    if (unlisted) {
+        out.text(",\"read_error\":true");
+    }
+    if (excluded) {
+        out.text(",\"excluded\":\"othfs\"");
+    }
+    out.text("}");
+    return folder;
+}
+
+// A piece of the export in its order: text the splitting wrote, or the whole subtree of
+// `node`, written by whichever thread takes it.
+struct Piece {
+    Out text;
+    Tree::SNode* node = nullptr;
+    ExportRecorder::Note note{};
+    bool noted = false;
+    std::uint64_t parentVolume = 0;
+};
+
+// Folders this close to the root are cut into pieces; deeper ones are pieces whole.
+constexpr int kSplitDepth = 3;
+
+struct Frame {
+    Tree::SNode* node;
+    unsigned next;
+    std::uint64_t volume;
+    int depth;
+    ExportRecorder::Cursor cursor;
+};
+
+void WriteSubtree(Piece& piece, const ExportRecorder& recorder) {
+    Out& out = piece.text;
+    std::uint64_t volume = 0;
+    if (!WriteEntry(out, piece.node, piece.noted ? &piece.note : nullptr, false, piece.parentVolume,
+                    volume)) {
+        return;
+    }
+    std::vector<Frame> stack{{piece.node, 0, volume, 0, {}}};
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.node->getNbChild()) {
+            out.reserve(1);
             out.text("]");
             stack.pop_back();
             continue;
         }
         Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
+        out.reserve(2);
         out.text(",\n");
-        std::uint64_t childVolume = 0;
         const std::uint64_t parentVolume = top.volume;
-        if (entry(child, recorder.find(child, top.hint), false, parentVolume, childVolume)) {
-            stack.push_back({child, 0, childVolume, 0});
+        if (WriteEntry(out, child, recorder.find(child, top.cursor), false, parentVolume, volume)) {
+            stack.push_back({child, 0, volume, 0, {}});
         }
-        out.maybeFlush();
     }
-    out.text("]\n");
-    return out.flush();
+}
+
+} // namespace
+
+bool WriteExport(std::FILE* file, Tree& tree, const ExportRecorder& recorder, const char* version) {
+    // The text is made on several threads, one subtree at a time, and written in order: on
+    // one thread the export would add a third to the scan's time.
+    std::vector<Piece> pieces(1);
+    auto text = [&pieces]() -> Out& {
+        if (pieces.back().node) {
+            pieces.emplace_back();
+        }
+        return pieces.back().text;
+    };
+    text().reserve(kInfoBytes + 6 * std::strlen(version));
+    text()
+        .text("[1,2,{\"progname\":\"disktree\",\"progver\":")
+        .name(version, std::strlen(version))
+        .text(",\"timestamp\":")
+        .number(static_cast<std::uint64_t>(std::time(nullptr)))
+        .text("},\n");
+    ExportRecorder::Cursor cursor;
+    Tree::SNode* root = tree.getRoot();
+    std::uint64_t volume = 0;
+    std::vector<Frame> stack;
+    if (WriteEntry(text(), root, recorder.find(root, cursor), true, 0, volume)) {
+        stack.push_back({root, 0, volume, 0, {}});
+    }
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.node->getNbChild()) {
+            text().reserve(1);
+            text().text("]");
+            stack.pop_back();
+            continue;
+        }
+        Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
+        text().reserve(2);
+        text().text(",\n");
+        const ExportRecorder::Note* note = recorder.find(child, top.cursor);
+        const std::uint64_t parentVolume = top.volume;
+        if (top.depth + 1 >= kSplitDepth && child->getNbChild() != 0) {
+            Piece& piece = pieces.emplace_back();
+            piece.node = child;
+            piece.noted = note != nullptr;
+            if (note) {
+                piece.note = *note; // find() may reuse what it returned
+            }
+            piece.parentVolume = parentVolume;
+            continue;
+        }
+        const int depth = top.depth + 1;
+        if (WriteEntry(text(), child, note, false, parentVolume, volume)) {
+            stack.push_back({child, 0, volume, depth, {}});
+        }
+    }
+    text().reserve(2);
+    text().text("]\n");
+
+    // Pieces are taken in order by the helpers and by this thread, which writes each as
+    // soon as it is made and frees it: the text is never held whole.
+    std::vector<std::atomic<int>> state(pieces.size()); // 0 free, 1 taken, 2 made
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        state[i].store(pieces[i].node ? 0 : 2, std::memory_order_relaxed);
+    }
+    auto take = [&](std::size_t i) {
+        int free = 0;
+        if (!state[i].compare_exchange_strong(free, 1, std::memory_order_acq_rel)) {
+            return false;
+        }
+        WriteSubtree(pieces[i], recorder);
+        state[i].store(2, std::memory_order_release);
+        return true;
+    };
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    auto help = [&] {
+        for (std::size_t i; !stop.load(std::memory_order_relaxed) &&
+                            (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces.size();) {
+            take(i);
+        }
+    };
+    const unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers && pieces.size() > 2; ++i) {
+        threads.emplace_back(help);
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!take(i)) {
+            while (state[i].load(std::memory_order_acquire) != 2) {
+                std::this_thread::yield();
+            }
+        }
+        ok = ok && pieces[i].text.writeTo(file);
+        pieces[i].text = Out(); // freed as soon as written
+        if (!ok) {
+            stop.store(true, std::memory_order_relaxed);
+        }
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    return ok;
 }

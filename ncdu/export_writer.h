@@ -44,16 +44,34 @@ class ExportRecorder : public ScanRecorder {
         bool unlisted;
         bool excluded;
     };
-    // After finish(): the node's notes, or null when nothing was told of it.
-    const Note* find(const Tree::SNode* node, std::size_t& hint) const;
+    // Where find() looked last; start each folder's children with a fresh one.
+    struct Cursor {
+        std::size_t run = ~std::size_t(0);
+        std::size_t next = 0;
+    };
+    // After finish(): what was told of `node`, or null when nothing was. Valid until the
+    // next call on this thread.
+    const Note* find(const Tree::SNode* node, Cursor& cursor) const;
 
   private:
-    std::vector<Note>& buffer();
+    // Notes are kept where they were made, in chunks that never move; a run is a stretch of
+    // notes of nodes side by side in memory (the children of one folder, in their order, as
+    // the scan lists them), so that finding a note costs a search among runs, not notes.
+    struct Chunk {
+        std::vector<Note> notes;
+    };
+    struct Run {
+        std::uintptr_t first; // the first node's address
+        std::size_t count;
+        const Note* notes;
+    };
+    Note& add(const Tree::SNode* node);
 
     const std::uint64_t id_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<std::vector<Note>>> buffers_;
-    std::vector<Note> notes_; // sorted by node once finished
+    std::vector<std::unique_ptr<std::vector<Chunk>>> buffers_; // one per thread
+    std::vector<Run> runs_;                                    // sorted by first
+    std::vector<Note> flags_; // unlisted and excluded, sorted by node
 };
 
 // Writes the export of `tree` (as scanned with `recorder`) to `out`, in binary; `version`

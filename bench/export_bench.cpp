@@ -91,7 +91,7 @@ void paired(const char* label, const std::vector<std::string>& ours,
         ratios.push_back(x.seconds / y.seconds);
     }
     const double ratio = median(ratios);
-    std::printf("  %-26s %7.3f s   scan %7.3f s   ratio %.2f (goal <= %.2f) %s%s\n", label,
+    std::printf("  %-26s %7.3f s   scan %7.3f s   ratio %.3f (goal <= %.2f) %s%s\n", label,
                 median(a), median(b), ratio, goal, ratio <= goal ? "met" : "MISSED",
                 ok ? "" : "  (a command failed)");
 }

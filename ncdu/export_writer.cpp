@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 #include <ctime>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -112,27 +113,45 @@ constexpr std::size_t kChunkNotes = 8192;
 
 } // namespace
 
-ExportRecorder::Note& ExportRecorder::add(const Tree::SNode* node) {
-    // Each thread finds its own buffer without a lock after its first call; recorders are
-    // told apart by a number, never reused, so a thread cannot find a dead one's.
+std::uint16_t ExportRecorder::volumeNumber(std::uint64_t volume) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < volumes_.size(); ++i) {
+        if (volumes_[i] == volume) {
+            return static_cast<std::uint16_t>(i);
+        }
+    }
+    if (volumes_.size() == 0xffff) {
+        throw std::length_error("more than 65,535 volumes in one scan");
+    }
+    volumes_.push_back(volume);
+    return static_cast<std::uint16_t>(volumes_.size() - 1);
+}
+
+void ExportRecorder::described(const Tree::SNode* node, const EntryAttributes& attributes) {
+    // Each thread finds its own buffer and its last volume without a lock after its first
+    // call; recorders are told apart by a number, never reused, so a thread cannot find a
+    // dead one's.
     thread_local std::uint64_t owner = 0;
     thread_local std::vector<Chunk>* mine = nullptr;
+    thread_local std::uint64_t lastVolume = 0;
+    thread_local std::uint16_t lastNumber = 0;
     if (owner != id_) {
         std::lock_guard<std::mutex> lock(mutex_);
         buffers_.push_back(std::make_unique<std::vector<Chunk>>());
         mine = buffers_.back().get();
         owner = id_;
+        lastVolume = ~attributes.volume; // not yet known
+    }
+    if (attributes.volume != lastVolume) {
+        lastNumber = volumeNumber(attributes.volume);
+        lastVolume = attributes.volume;
     }
     if (mine->empty() || mine->back().notes.size() == kChunkNotes) {
         mine->emplace_back();
         mine->back().notes.reserve(kChunkNotes);
     }
-    mine->back().notes.push_back({node, {}, true, false, false});
-    return mine->back().notes.back();
-}
-
-void ExportRecorder::described(const Tree::SNode* node, const EntryAttributes& attributes) {
-    add(node).attributes = attributes;
+    mine->back().notes.push_back({node, attributes.size, attributes.allocated, attributes.fileId,
+                                  attributes.links, lastNumber, attributes.kind});
 }
 
 void ExportRecorder::unlisted(const Tree::SNode* node) {
@@ -149,7 +168,7 @@ void ExportRecorder::finish() {
     runs_.clear();
     for (const auto& buffer : buffers_) {
         for (const Chunk& chunk : *buffer) {
-            const std::vector<Note>& notes = chunk.notes;
+            const std::vector<Stored>& notes = chunk.notes;
             for (std::size_t i = 0; i < notes.size();) {
                 std::size_t j = i + 1;
                 while (j < notes.size() && notes[j].node == notes[j - 1].node + 1) {
@@ -169,10 +188,9 @@ void ExportRecorder::finish() {
                      [](const Note& a, const Note& b) { return a.node < b.node; });
 }
 
-const ExportRecorder::Note* ExportRecorder::find(const Tree::SNode* node, Cursor& cursor) const {
-    static thread_local Note merged;
+bool ExportRecorder::find(const Tree::SNode* node, Cursor& cursor, Note& note) const {
     const auto at = reinterpret_cast<std::uintptr_t>(node);
-    const Note* found = nullptr;
+    const Stored* found = nullptr;
     // The children of a folder lie side by side, and so do their notes: the next one is
     // nearly always the one after the last found.
     if (cursor.run < runs_.size() && cursor.next < runs_[cursor.run].count &&
@@ -197,15 +215,24 @@ const ExportRecorder::Note* ExportRecorder::find(const Tree::SNode* node, Cursor
     }
     auto flag = std::lower_bound(flags_.begin(), flags_.end(), node,
                                  [](const Note& n, const Tree::SNode* p) { return n.node < p; });
-    if (flag == flags_.end() || flag->node != node) {
-        return found;
+    const bool flagged = flag != flags_.end() && flag->node == node;
+    if (!found && !flagged) {
+        return false;
     }
-    merged = found ? *found : Note{node, {}, false, false, false};
+    note = Note{node, {}, found != nullptr, false, false};
+    if (found) {
+        note.attributes.kind = found->kind;
+        note.attributes.size = found->size;
+        note.attributes.allocated = found->allocated;
+        note.attributes.volume = volumes_[found->volume];
+        note.attributes.fileId = found->fileId;
+        note.attributes.links = found->links;
+    }
     for (; flag != flags_.end() && flag->node == node; ++flag) {
-        merged.unlisted = merged.unlisted || flag->unlisted;
-        merged.excluded = merged.excluded || flag->excluded;
+        note.unlisted = note.unlisted || flag->unlisted;
+        note.excluded = note.excluded || flag->excluded;
     }
-    return &merged;
+    return true;
 }
 
 namespace {
@@ -290,7 +317,9 @@ void WriteSubtree(Piece& piece, const ExportRecorder& recorder) {
         out.reserve(2);
         out.text(",\n");
         const std::uint64_t parentVolume = top.volume;
-        if (WriteEntry(out, child, recorder.find(child, top.cursor), false, parentVolume, volume)) {
+        ExportRecorder::Note note;
+        const bool told = recorder.find(child, top.cursor, note);
+        if (WriteEntry(out, child, told ? &note : nullptr, false, parentVolume, volume)) {
             stack.push_back({child, 0, volume, 0, {}});
         }
     }
@@ -319,7 +348,9 @@ bool WriteExport(std::FILE* file, Tree& tree, const ExportRecorder& recorder, co
     Tree::SNode* root = tree.getRoot();
     std::uint64_t volume = 0;
     std::vector<Frame> stack;
-    if (WriteEntry(text(), root, recorder.find(root, cursor), true, 0, volume)) {
+    ExportRecorder::Note rootNote;
+    const bool rootTold = recorder.find(root, cursor, rootNote);
+    if (WriteEntry(text(), root, rootTold ? &rootNote : nullptr, true, 0, volume)) {
         stack.push_back({root, 0, volume, 0, {}});
     }
     while (!stack.empty()) {
@@ -333,14 +364,15 @@ bool WriteExport(std::FILE* file, Tree& tree, const ExportRecorder& recorder, co
         Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
         text().reserve(2);
         text().text(",\n");
-        const ExportRecorder::Note* note = recorder.find(child, top.cursor);
+        ExportRecorder::Note told;
+        const ExportRecorder::Note* note = recorder.find(child, top.cursor, told) ? &told : nullptr;
         const std::uint64_t parentVolume = top.volume;
         if (top.depth + 1 >= kSplitDepth && child->getNbChild() != 0) {
             Piece& piece = pieces.emplace_back();
             piece.node = child;
             piece.noted = note != nullptr;
             if (note) {
-                piece.note = *note; // find() may reuse what it returned
+                piece.note = *note;
             }
             piece.parentVolume = parentVolume;
             continue;

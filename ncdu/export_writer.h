@@ -49,29 +49,39 @@ class ExportRecorder : public ScanRecorder {
         std::size_t run = ~std::size_t(0);
         std::size_t next = 0;
     };
-    // After finish(): what was told of `node`, or null when nothing was. Valid until the
-    // next call on this thread.
-    const Note* find(const Tree::SNode* node, Cursor& cursor) const;
+    // After finish(): fills `note` with what was told of `node`; false when nothing was.
+    bool find(const Tree::SNode* node, Cursor& cursor, Note& note) const;
 
   private:
     // Notes are kept where they were made, in chunks that never move; a run is a stretch of
     // notes of nodes side by side in memory (the children of one folder, in their order, as
     // the scan lists them), so that finding a note costs a search among runs, not notes.
+    // A description as kept: 40 bytes, the volume as its number in volumes_.
+    struct Stored {
+        const Tree::SNode* node;
+        std::uint64_t size;
+        std::uint64_t allocated;
+        std::uint64_t fileId;
+        std::uint32_t links;
+        std::uint16_t volume;
+        EntryKind kind;
+    };
     struct Chunk {
-        std::vector<Note> notes;
+        std::vector<Stored> notes;
     };
     struct Run {
         std::uintptr_t first; // the first node's address
         std::size_t count;
-        const Note* notes;
+        const Stored* notes;
     };
-    Note& add(const Tree::SNode* node);
+    std::uint16_t volumeNumber(std::uint64_t volume);
 
     const std::uint64_t id_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<std::vector<Chunk>>> buffers_; // one per thread
     std::vector<Run> runs_;                                    // sorted by first
-    std::vector<Note> flags_; // unlisted and excluded, sorted by node
+    std::vector<Note> flags_;            // unlisted and excluded, sorted by node
+    std::vector<std::uint64_t> volumes_; // the few volumes seen, under mutex_ while scanning
 };
 
 // Writes the export of `tree` (as scanned with `recorder`) to `out`, in binary; `version`

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,7 +180,7 @@ TEST(ExportReader, MillionLevelsDeepAreRead) {
 
 struct BadCase {
     const char* label;
-    std::string bytes;
+    std::function<std::string()> bytes; // made when the case runs: some are 100 MB
     const char* error;
 };
 
@@ -193,7 +194,7 @@ class BadInput : public ::testing::TestWithParam<BadCase> {};
 // message that does not say where and what.
 TEST_P(BadInput, GivesNoTreeAndSaysWhereAndWhat) {
     const BadCase& c = GetParam();
-    ImportResult result = Read(c.bytes);
+    ImportResult result = Read(c.bytes());
     EXPECT_FALSE(result.tree);
     EXPECT_EQ(result.error, c.error);
 }
@@ -216,63 +217,80 @@ const std::string kValid = "[1,2,{},[{\"name\":\"r\"},{\"name\":\"f\",\"asize\":
 INSTANTIATE_TEST_SUITE_P(
     Table, BadInput,
     ::testing::Values(
-        BadCase{"empty", "", "line 1, byte 1: expected an export, '[', found the end of the file"},
-        BadCase{"notJson", "hello", "line 1, byte 1: expected a JSON value"},
-        BadCase{"truncated", kValid.substr(0, 40),
+        BadCase{"empty", [] { return std::string(""); },
+                "line 1, byte 1: expected an export, '[', found the end of the file"},
+        BadCase{"notJson", [] { return std::string("hello"); },
+                "line 1, byte 1: expected a JSON value"},
+        BadCase{"truncated", [] { return std::string(kValid.substr(0, 40)); },
                 "line 1, byte 41: expected '\"' to end the string, found the end of the file"},
-        BadCase{"truncatedInName", kValid.substr(0, 12),
+        BadCase{"truncatedInName", [] { return std::string(kValid.substr(0, 12)); },
                 "line 1, byte 13: expected '\"' to end the string, found the end of the file"},
-        BadCase{"majorTwo", "[2,0,{},[{\"name\":\"r\"}]]",
+        BadCase{"majorTwo", [] { return std::string("[2,0,{},[{\"name\":\"r\"}]]"); },
                 "line 1, byte 2: expected major version 1, found 2"},
-        BadCase{"majorString", "[\"1\",0,{},[{\"name\":\"r\"}]]",
+        BadCase{"majorString", [] { return std::string("[\"1\",0,{},[{\"name\":\"r\"}]]"); },
                 "line 1, byte 4: expected the major version, 1, found a string"},
-        BadCase{"noMetadata", "[1,0,[{\"name\":\"r\"}]]",
+        BadCase{"noMetadata", [] { return std::string("[1,0,[{\"name\":\"r\"}]]"); },
                 "line 1, byte 6: expected the metadata, an object, found an array"},
-        BadCase{"nameNumber", "[1,0,{},[{\"name\":7}]]",
+        BadCase{"nameNumber", [] { return std::string("[1,0,{},[{\"name\":7}]]"); },
                 "line 1, byte 18: expected a string for \"name\", found a number"},
-        BadCase{"nameMissing", "[1,0,{},[{\"asize\":7}]]",
+        BadCase{"nameMissing", [] { return std::string("[1,0,{},[{\"asize\":7}]]"); },
                 "line 1, byte 20: expected a \"name\" in the entry's info object"},
-        BadCase{"nameWithNul", "[1,0,{},[{\"name\":\"a\\u0000b\"}]]",
+        BadCase{"nameWithNul", [] { return std::string("[1,0,{},[{\"name\":\"a\\u0000b\"}]]"); },
                 "line 1, byte 27: expected a name without a NUL character"},
-        BadCase{"sizeNegative", "[1,0,{},[{\"name\":\"r\"},{\"name\":\"f\",\"asize\":-1}]]",
-                "line 1, byte 44: expected a whole number of 0 or more for \"asize\", found "
-                "a negative number"},
-        BadCase{"sizeString", "[1,0,{},[{\"name\":\"r\",\"dsize\":\"12\"}]]",
+        BadCase{
+            "sizeNegative",
+            [] { return std::string("[1,0,{},[{\"name\":\"r\"},{\"name\":\"f\",\"asize\":-1}]]"); },
+            "line 1, byte 44: expected a whole number of 0 or more for \"asize\", found "
+            "a negative number"},
+        BadCase{"sizeString",
+                [] { return std::string("[1,0,{},[{\"name\":\"r\",\"dsize\":\"12\"}]]"); },
                 "line 1, byte 33: expected a whole number of 0 or more for \"dsize\", found "
                 "a string"},
-        BadCase{"sizeFraction", "[1,0,{},[{\"name\":\"r\",\"dsize\":1.5}]]",
+        BadCase{"sizeFraction",
+                [] { return std::string("[1,0,{},[{\"name\":\"r\",\"dsize\":1.5}]]"); },
                 "line 1, byte 32: expected a whole number of 0 or more for \"dsize\", found "
                 "a number that is not whole"},
-        BadCase{"sizeTooBig", "[1,0,{},[{\"name\":\"r\",\"asize\":18446744073709551616}]]",
+        BadCase{"sizeTooBig",
+                [] {
+                    return std::string(
+                        "[1,0,{},[{\"name\":\"r\",\"asize\":18446744073709551616}]]");
+                },
                 "line 1, byte 49: expected a whole number of 0 or more for \"asize\", found "
                 "a number that is not whole"},
-        BadCase{"rootIsAFile", "[1,2,{},{\"name\":\"r\",\"asize\":1}]",
+        BadCase{"rootIsAFile", [] { return std::string("[1,2,{},{\"name\":\"r\",\"asize\":1}]"); },
                 "line 1, byte 9: expected the root folder, an array '[{...}, ...]', found "
                 "an object"},
-        BadCase{"folderWithoutInfo", "[1,2,{},[{\"name\":\"r\"},[[]]]]",
+        BadCase{"folderWithoutInfo", [] { return std::string("[1,2,{},[{\"name\":\"r\"},[[]]]]"); },
                 "line 1, byte 24: expected the folder's info object '{...}' first in its "
                 "array, found an array"},
-        BadCase{"entryNotAnEntry", "[1,2,{},[{\"name\":\"r\"},5]]",
+        BadCase{"entryNotAnEntry", [] { return std::string("[1,2,{},[{\"name\":\"r\"},5]]"); },
                 "line 1, byte 23: expected an entry ('{' a file, '[' a folder) or ']', found "
                 "a number"},
-        BadCase{"afterRoot", "[1,2,{},[{\"name\":\"r\"}],[{\"name\":\"s\"}]]",
+        BadCase{"afterRoot",
+                [] { return std::string("[1,2,{},[{\"name\":\"r\"}],[{\"name\":\"s\"}]]"); },
                 "line 1, byte 24: expected ']' to end the export after the root folder, "
                 "found an array"},
-        BadCase{"trailingBytes", kValid + "x",
+        BadCase{"trailingBytes", [] { return std::string(kValid + "x"); },
                 "line 1, byte 51: expected nothing after the export's closing ']'"},
-        BadCase{"flagNotBool", "[1,2,{},[{\"name\":\"r\",\"notreg\":1}]]",
+        BadCase{"flagNotBool",
+                [] { return std::string("[1,2,{},[{\"name\":\"r\",\"notreg\":1}]]"); },
                 "line 1, byte 31: expected true or false for \"notreg\", found a number"},
-        BadCase{"hundredMegabytesOfBrackets", std::string(100 << 20, '['),
+        BadCase{"hundredMegabytesOfBrackets",
+                [] { return std::string(std::string(100 << 20, '[')); },
                 "line 1, byte 2: expected the major version, 1, found an array"},
         BadCase{"deepUnknownValue",
-                "[1,2,{\"x\":" + std::string(300, '[') + std::string(300, ']') + "}," +
-                    kValid.substr(8),
+                [] {
+                    return std::string("[1,2,{\"x\":" + std::string(300, '[') +
+                                       std::string(300, ']') + "}," + kValid.substr(8));
+                },
                 "line 1, byte 266: expected an unknown value nested at most 256 levels deep"},
-        BadCase{"millionLevelsCutShort", Deep(1000000, false),
+        BadCase{"millionLevelsCutShort", [] { return std::string(Deep(1000000, false)); },
                 "line 1000001, byte 1: expected a JSON value, found the end of the file"},
-        BadCase{"gzipCutShort", Gzipped(Deep(1000, true)).substr(0, 1000),
+        BadCase{"gzipCutShort",
+                [] { return std::string(Gzipped(Deep(1000, true)).substr(0, 1000)); },
                 "line 431, byte 12: the gzip stream is cut short"},
-        BadCase{"gzipDamaged", Gzipped(kValid).substr(0, 20) + std::string(40, 'x'),
+        BadCase{"gzipDamaged",
+                [] { return std::string(Gzipped(kValid).substr(0, 20) + std::string(40, 'x')); },
                 "line 1, byte 1: the gzip data is damaged (invalid distance too far back)"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.label); });
 

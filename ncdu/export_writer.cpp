@@ -245,7 +245,8 @@ bool WriteEntry(Out& out, Tree::SNode* node, const ExportRecorder::Note* note, b
     const EntryAttributes a = described ? note->attributes : EntryAttributes{};
     const bool unlisted = note && note->unlisted;
     const bool excluded = note && note->excluded;
-    const bool folder = node->getNbChild() != 0 || unlisted || excluded ||
+    // The root is a folder whatever it is (a file given as the root): readers want one.
+    const bool folder = root || node->getNbChild() != 0 || unlisted || excluded ||
                         (described && a.kind == EntryKind::Directory);
     volume = described ? a.volume : parentVolume;
     const char* name = node->getName();

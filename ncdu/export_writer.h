@@ -6,7 +6,8 @@
 // where it changes; `ino`, `hlnkc` and `nlink` for a file with several links; `notreg` for
 // what is neither a regular file nor a folder; `read_error` for a folder that could not be
 // listed; `excluded: "othfs"` for a folder left out under -x. A folder is an array
-// `[{info}, entries...]`, even when empty; anything else its info object. An entry whose
+// `[{info}, entries...]`, even when empty; anything else its info object, but for the
+// root, always a folder (a file given as the root is one without entries). An entry whose
 // attributes could not be read is a file of size 0. Names are written as their bytes, with
 // '"', '\' and the bytes 0x00-0x1F and 0x7F escaped (ncdu refuses a raw 0x7F); the root is
 // named by its name in the tree, the path as given to the scan.

@@ -144,6 +144,16 @@ TEST_P(RoundTrip, ImportGivesTheScansRecords) {
 INSTANTIATE_TEST_SUITE_P(Weighings, RoundTrip, ::testing::ValuesIn(kWeighings),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Fault: a file given as the root written as a file, which no reader takes as a root.
+TEST(Export, AFileAsTheRootComesBack) {
+    TempTree t;
+    const std::string root = t.file("alone", 4321);
+    const std::string file = t.path() + "/alone.json";
+    const std::string scanned = Records0({"--export", file, "--", root});
+    EXPECT_EQ(Records0({"--import", file}), scanned);
+    EXPECT_EQ(scanned, "4321\t" + root + std::string(1, '\0'));
+}
+
 // Fault: the export on standard output mixed with records, or not the same as in a file.
 TEST(Export, ToStandardOutputIsTheExportAlone) {
     TempTree t;

@@ -289,6 +289,8 @@ struct Piece {
 
 // Folders this close to the root are cut into pieces; deeper ones are pieces whole.
 constexpr int kSplitDepth = 3;
+// How many pieces the helpers may make ahead of the one being written.
+constexpr std::size_t kAhead = 64;
 
 struct Frame {
     Tree::SNode* node;
@@ -402,10 +404,17 @@ bool WriteExport(std::FILE* file, Tree& tree, const ExportRecorder& recorder, co
         return true;
     };
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> written{0};
     std::atomic<bool> stop{false};
     auto help = [&] {
         for (std::size_t i; !stop.load(std::memory_order_relaxed) &&
                             (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces.size();) {
+            // Not too far ahead of the writing: the memory of pieces made and not yet
+            // written stays small, and is used again.
+            while (i >= written.load(std::memory_order_acquire) + kAhead &&
+                   !stop.load(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
             take(i);
         }
     };
@@ -423,6 +432,7 @@ bool WriteExport(std::FILE* file, Tree& tree, const ExportRecorder& recorder, co
         }
         ok = ok && pieces[i].text.writeTo(file);
         pieces[i].text = Out(); // freed as soon as written
+        written.store(i + 1, std::memory_order_release);
         if (!ok) {
             stop.store(true, std::memory_order_relaxed);
         }

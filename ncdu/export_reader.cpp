@@ -169,10 +169,12 @@ class ExportBuilder {
         }
         return scalar("true or false");
     }
-    bool Int(int i) { return i >= 0 ? Uint64(static_cast<std::uint64_t>(i)) : scalar("-"); }
+    bool Int(int i) {
+        return i >= 0 ? Uint64(static_cast<std::uint64_t>(i)) : scalar("a negative number");
+    }
     bool Uint(unsigned u) { return Uint64(u); }
     bool Int64(std::int64_t i) {
-        return i >= 0 ? Uint64(static_cast<std::uint64_t>(i)) : scalar("-");
+        return i >= 0 ? Uint64(static_cast<std::uint64_t>(i)) : scalar("a negative number");
     }
     bool Uint64(std::uint64_t u) {
         switch (state_) {
@@ -387,7 +389,9 @@ class ExportBuilder {
         return false;
     }
 
-    // A value that has no place where it came: what was wanted, and what came instead.
+    // A value that has no place where it came (`came` says what it is): what was wanted,
+    // and what came instead. Inside a value skipped whole, or as an unknown key's, any
+    // value is fine.
     bool scalar(const char* came) {
         if (state_ == State::Skip) {
             return true;
@@ -395,8 +399,7 @@ class ExportBuilder {
         if (state_ == State::Value && key_ == Field::Other) {
             return valueDone();
         }
-        return fail(wanted() + (std::strcmp(came, "-") == 0 ? ", found a negative number"
-                                                            : std::string(", found ") + came));
+        return fail(wanted() + ", found " + came);
     }
 
     bool valueDone() {

@@ -94,6 +94,10 @@ bool ExportInput::fill() {
     if (!failure_.empty()) {
         return false;
     }
+    if (offset_ - mark_ > kMostBetweenValues) {
+        failure_ = "expected at most 1 MiB from one value to the next (a name, a number)";
+        return false;
+    }
     if (!started_) {
         started_ = true;
         // Two bytes decide: 1f 8b is gzip's magic.

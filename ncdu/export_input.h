@@ -14,6 +14,10 @@
 
 class ExportInput {
   public:
+    // The most bytes from one value of the export to the next: far more than a name or a
+    // path, far less than the memory of a machine.
+    static constexpr std::uint64_t kMostBetweenValues = 1 << 20;
+
     using Ch = char;
 
     explicit ExportInput(std::FILE* file);
@@ -49,6 +53,10 @@ class ExportInput {
         return 0;
     }
 
+    // The parser handed over a value here: the bytes to the next one are bounded
+    // (kMostBetweenValues), so that one endless string cannot take all memory.
+    void mark() { mark_ = offset_; }
+
     // True once every byte has been taken (a clean end, or a failure).
     bool atEnd() { return Peek() == '\0' && next_ == end_; }
     // Why the bytes stopped before the end of the input; empty when they did not.
@@ -78,6 +86,7 @@ class ExportInput {
     z_stream z_{};
     std::string failure_;
     std::uint64_t offset_ = 0;
+    std::uint64_t mark_ = 0;
     std::uint64_t line_ = 1;
     std::uint64_t lineStart_ = 0;
 };

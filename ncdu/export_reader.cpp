@@ -149,8 +149,12 @@ class ExportBuilder {
     ExportBuilder(const ExportBuilder&) = delete;
     ExportBuilder& operator=(const ExportBuilder&) = delete;
 
-    bool Null() { return scalar("null"); }
+    bool Null() {
+        in_.mark();
+        return scalar("null");
+    }
     bool Bool(bool b) {
+        in_.mark();
         if (state_ == State::Value) {
             switch (key_) {
             case Field::Hlnkc:
@@ -177,6 +181,7 @@ class ExportBuilder {
         return i >= 0 ? Uint64(static_cast<std::uint64_t>(i)) : scalar("a negative number");
     }
     bool Uint64(std::uint64_t u) {
+        in_.mark();
         switch (state_) {
         case State::Major:
             if (u != 1) {
@@ -218,9 +223,13 @@ class ExportBuilder {
             return scalar("a number");
         }
     }
-    bool Double(double) { return scalar("a number that is not whole"); }
+    bool Double(double) {
+        in_.mark();
+        return scalar("a number that is not whole");
+    }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* text, rapidjson::SizeType length, bool) {
+        in_.mark();
         if (state_ == State::Value) {
             switch (key_) {
             case Field::Name:
@@ -242,6 +251,7 @@ class ExportBuilder {
         return scalar("a string");
     }
     bool StartObject() {
+        in_.mark();
         const Bracket bracket(atBracket_);
         switch (state_) {
         case State::Metadata:
@@ -262,6 +272,7 @@ class ExportBuilder {
         }
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
+        in_.mark();
         if (state_ == State::Skip) {
             return true;
         }
@@ -271,6 +282,7 @@ class ExportBuilder {
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
+        in_.mark();
         const Bracket bracket(atBracket_);
         if (state_ == State::Skip) {
             return shallower();
@@ -278,6 +290,7 @@ class ExportBuilder {
         return endInfo();
     }
     bool StartArray() {
+        in_.mark();
         const Bracket bracket(atBracket_);
         switch (state_) {
         case State::Top:
@@ -299,6 +312,7 @@ class ExportBuilder {
         }
     }
     bool EndArray(rapidjson::SizeType) {
+        in_.mark();
         const Bracket bracket(atBracket_);
         switch (state_) {
         case State::Skip:

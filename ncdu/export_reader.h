@@ -14,8 +14,9 @@
 //
 // Bad input gives no tree and one line telling where (line and byte, from 1, in the
 // uncompressed text) and what was expected. Streaming: the input is never held whole; the
-// memory is the tree read so far plus the names of the folders still open; nothing recurses
-// on the nesting, so any depth is read.
+// memory is the tree read so far plus the names of the folders still open (no value may
+// take more than 1 MiB of the file, nor an unknown key's value nest more than 256 levels);
+// nothing recurses on the nesting, so any depth is read.
 // Threads: any thread; the result belongs to the caller.
 #pragma once
 

@@ -284,6 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
                                        std::string(300, ']') + "}," + kValid.substr(8));
                 },
                 "line 1, byte 266: expected an unknown value nested at most 256 levels deep"},
+        BadCase{"endlessName",
+                [] { return "[1,2,{},[{\"name\":\"" + std::string(3 << 20, 'n') + "\"}]]"; },
+                "line 1, byte 1114115: expected at most 1 MiB from one value to the next (a "
+                "name, a number)"},
         BadCase{"millionLevelsCutShort", [] { return std::string(Deep(1000000, false)); },
                 "line 1000001, byte 1: expected a JSON value, found the end of the file"},
         BadCase{"gzipCutShort",

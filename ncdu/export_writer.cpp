@@ -132,12 +132,12 @@ void ExportRecorder::described(const Tree::SNode* node, const EntryAttributes& a
     // call; recorders are told apart by a number, never reused, so a thread cannot find a
     // dead one's.
     thread_local std::uint64_t owner = 0;
-    thread_local std::vector<Chunk>* mine = nullptr;
+    thread_local Notes* mine = nullptr;
     thread_local std::uint64_t lastVolume = 0;
     thread_local std::uint16_t lastNumber = 0;
     if (owner != id_) {
         std::lock_guard<std::mutex> lock(mutex_);
-        buffers_.push_back(std::make_unique<std::vector<Chunk>>());
+        buffers_.push_back(std::make_unique<Notes>());
         mine = buffers_.back().get();
         owner = id_;
         lastVolume = ~attributes.volume; // not yet known
@@ -146,12 +146,23 @@ void ExportRecorder::described(const Tree::SNode* node, const EntryAttributes& a
         lastNumber = volumeNumber(attributes.volume);
         lastVolume = attributes.volume;
     }
-    if (mine->empty() || mine->back().notes.size() == kChunkNotes) {
-        mine->emplace_back();
-        mine->back().notes.reserve(kChunkNotes);
+    std::vector<Chunk>& chunks = mine->chunks;
+    bool fresh = false;
+    if (chunks.empty() || chunks.back().notes.size() == kChunkNotes) {
+        chunks.emplace_back();
+        chunks.back().notes.reserve(kChunkNotes); // never grows again: notes stay put
+        fresh = true;
     }
-    mine->back().notes.push_back({node, attributes.size, attributes.allocated, attributes.fileId,
-                                  attributes.links, lastNumber, attributes.kind});
+    std::vector<Stored>& notes = chunks.back().notes;
+    notes.push_back({node, attributes.size, attributes.allocated, attributes.fileId,
+                     attributes.links, lastNumber, attributes.kind});
+    const auto at = reinterpret_cast<std::uintptr_t>(node);
+    Run* last = mine->runs.empty() ? nullptr : &mine->runs.back();
+    if (!fresh && last && at == last->first + last->count * sizeof(Tree::SNode)) {
+        ++last->count;
+    } else {
+        mine->runs.push_back({at, 1, &notes.back()});
+    }
 }
 
 void ExportRecorder::unlisted(const Tree::SNode* node) {
@@ -166,19 +177,14 @@ void ExportRecorder::excluded(const Tree::SNode* node) {
 
 void ExportRecorder::finish() {
     runs_.clear();
+    std::size_t total = 0;
     for (const auto& buffer : buffers_) {
-        for (const Chunk& chunk : *buffer) {
-            const std::vector<Stored>& notes = chunk.notes;
-            for (std::size_t i = 0; i < notes.size();) {
-                std::size_t j = i + 1;
-                while (j < notes.size() && notes[j].node == notes[j - 1].node + 1) {
-                    ++j;
-                }
-                runs_.push_back(
-                    {reinterpret_cast<std::uintptr_t>(notes[i].node), j - i, &notes[i]});
-                i = j;
-            }
-        }
+        total += buffer->runs.size();
+    }
+    runs_.reserve(total);
+    for (auto& buffer : buffers_) {
+        runs_.insert(runs_.end(), buffer->runs.begin(), buffer->runs.end());
+        std::vector<Run>().swap(buffer->runs);
     }
     // Stable: of two descriptions of one node (the root's), made by one thread, the later
     // comes later and is the one found.

@@ -75,13 +75,18 @@ class ExportRecorder : public ScanRecorder {
         std::size_t count;
         const Stored* notes;
     };
+    // One thread's notes, and its runs, marked as the notes are made.
+    struct Notes {
+        std::vector<Chunk> chunks;
+        std::vector<Run> runs;
+    };
     std::uint16_t volumeNumber(std::uint64_t volume);
 
     const std::uint64_t id_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<std::vector<Chunk>>> buffers_; // one per thread
-    std::vector<Run> runs_;                                    // sorted by first
-    std::vector<Note> flags_;            // unlisted and excluded, sorted by node
+    std::vector<std::unique_ptr<Notes>> buffers_; // one per thread
+    std::vector<Run> runs_;                       // sorted by first
+    std::vector<Note> flags_;                     // unlisted and excluded, sorted by node
     std::vector<std::uint64_t> volumes_; // the few volumes seen, under mutex_ while scanning
 };
 

@@ -1,13 +1,14 @@
 // The display program that ships beside the viewer: prints the name it is given as one
-// line, and where there is a display shows it in a small window of its own with what the
-// viewer tells of the entry (details.h), until the user closes it.
-// No options: a name that starts with '-' is a name like any other.
+// line (what would drive the terminal shown escaped: TerminalText, escaped.h), and where there is a
+// display shows it in a small window of its own with what the viewer tells of the entry
+// (details.h), until the user closes it. No options: a name that starts with '-' is a name like any
+// other.
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "details.h"
+#include "escaped.h"
 #include "info_window.h"
 #include "platform.h"
 
@@ -16,11 +17,14 @@ int main(int argc, char** argv) {
         std::fputs("usage: afficher NAME\n", stderr);
         return 2;
     }
-    const std::size_t length = std::strlen(argv[1]);
+    // A name is any bytes: one holding an escape sequence must not retitle or recolour the
+    // terminal of the viewer that started this program.
+    const std::string printed = TerminalText(argv[1]);
     // A name that did not reach its reader is a failure, not a success; with no standard
     // output at all (a Windows program started from the desktop) there is no reader.
-    if (StandardOutputAttached() && (std::fwrite(argv[1], 1, length, stdout) != length ||
-                                     std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0)) {
+    if (StandardOutputAttached() &&
+        (std::fwrite(printed.data(), 1, printed.size(), stdout) != printed.size() ||
+         std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0)) {
         return 1;
     }
     const std::string name = argv[1];

@@ -2,25 +2,13 @@
 
 #include "text_format.h"
 
-#include <cstdio>
-
 namespace {
 
 const char* const kNoZone = "erreur_zone_non_reconnue";
 
 // A whole number of bytes, as the viewer writes them; nothing when `text` is not one.
 std::optional<std::uint64_t> Number(const std::string& text) {
-    if (text.empty() || text.size() > 19) {
-        return std::nullopt;
-    }
-    std::uint64_t n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return n;
+    return WholeNumber(text);
 }
 
 std::string Share(std::uint64_t part, std::uint64_t whole) {
@@ -31,9 +19,7 @@ std::string Share(std::uint64_t part, std::uint64_t whole) {
     if (part > 0 && percent < 0.1) {
         return "less than 0.1 %";
     }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f %%", percent);
-    return buffer;
+    return Fixed(percent, 1) + " %";
 }
 
 } // namespace
@@ -41,7 +27,8 @@ std::string Share(std::uint64_t part, std::uint64_t whole) {
 std::vector<std::string> DetailLines(const std::string& name, const Lookup& env) {
     std::vector<std::string> lines{ValidUtf8(name)};
     const auto path = env("DISKTREE_PATH");
-    if (!path) {
+    // A path too long for the system to pass leaves the rest of what the viewer tells.
+    if (!path && !env("DISKTREE_BYTES")) {
         if (name == kNoZone) {
             lines.push_back("No entry under the pointer.");
         }
@@ -61,7 +48,7 @@ std::vector<std::string> DetailLines(const std::string& name, const Lookup& env)
     if (const auto kind = env("DISKTREE_KIND")) {
         lines.push_back("Kind: " + ValidUtf8(*kind));
     }
-    lines.push_back("Path: " + ValidUtf8(*path));
+    lines.push_back(path ? "Path: " + ValidUtf8(*path) : "Path: too long to be passed");
     return lines;
 }
 

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "click.h"
+#include "launch.h"
 #include "opengl.h"
 #include "platform.h"
 #include "scene.h"
 #include "startup.h"
 #include "viewer_start.h"
+#include "window_wait.h"
 
 namespace {
 
@@ -47,6 +49,20 @@ void drawFrame(HWND hWnd, HDC hDC) {
               height < kClientSize ? height : kClientSize);
     glPopMatrix();
     SwapBuffers(hDC);
+}
+
+// While afficher runs the viewer handles no input (it waits in the queue for the program's
+// end), but a window uncovered meanwhile is painted again from the kept picture instead
+// of staying as the other window left it.
+void repaintWhileWaiting(HWND hWnd, HDC hDC) {
+    MSG msg;
+    while (PeekMessageA(&msg, hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+    }
+    if (pictureStale) {
+        pictureStale = false;
+        drawFrame(hWnd, hDC);
+    }
 }
 
 // One line on stderr: what could not be made, and the window system's reason.
@@ -113,6 +129,8 @@ int RunWindow(HINSTANCE hInstance) {
     // says (with no window manager it may send its one expose before the loop runs).
     ResetScene();
     pictureStale = true;
+    SetDefaultWaitHooks(
+        {[hWnd, hDC] { repaintWhileWaiting(hWnd, hDC); }, WindowMessageDescriptor()});
     while (!bQuit) {
         if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -131,6 +149,7 @@ int RunWindow(HINSTANCE hInstance) {
         }
     }
 
+    SetDefaultWaitHooks({});
     DisableOpenGL(hWnd, hDC, hRC);
     DestroyWindow(hWnd);
     // The class goes with its window, so the window part can run again in this process.

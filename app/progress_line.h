@@ -8,10 +8,14 @@
 #include "scan_progress.h"
 
 // "12,345 entries  1.2 GiB  /usr/share/doc" in at most `columns` - 1 columns (the last
-// one is left free, so no terminal wraps the line), one column per character. A folder
-// too long to fit keeps its end, after "...". Bytes a terminal would act on (controls,
-// escapes) and invalid UTF-8 come out as '?'. With no room, the counts alone, cut.
+// one is left free, so no terminal wraps the line), as a terminal counts them: two for a
+// wide East Asian character or emoji, none for a combining mark. A folder too long to fit
+// keeps its end, after "...", cut between letters (a letter keeps its marks). Bytes a
+// terminal would act on (controls, escapes), hidden characters (bidirectional controls
+// such as U+202E, zero-width marks) and invalid UTF-8 come out as '?'. With no room, the
+// counts alone, cut.
 std::string ProgressLine(const ScanProgress::Snapshot& progress, std::size_t columns);
 
-// Number of columns `line` (as ProgressLine makes it) takes: one per character.
+// Number of columns `line` (as ProgressLine makes it) takes on a terminal: per letter, the
+// widths of its characters, at least one.
 std::size_t Columns(const std::string& line);

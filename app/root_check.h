@@ -7,7 +7,8 @@
 
 // Empty when the folder `root` names can be listed (the working directory for an empty
 // root); otherwise why not, in a few words: "no such file or folder", "not a folder",
-// "permission denied", ... A link to a folder is listed through, as the scan does.
+// "permission denied", "a link to nothing", "a named pipe, not a folder"... (dirscan.h's
+// ScanFaultText). A link to a folder is listed through, as the scan does.
 std::string RootProblem(const std::string& root);
 
 // The one line (with its line feed) that `program` prints on stderr for `problem` with

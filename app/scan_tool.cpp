@@ -1,10 +1,11 @@
 // disktree-scan [OPTIONS] [DIR]: the viewer's scan and weighing of DIR (the viewer's
 // options, and its chemin.txt without DIR), printed as one record per node in pre-order:
 // the weight in bytes, a tab, the path as the scan formed it, then a line feed (a NUL
-// with -0). For comparing with du or find, and for the tests. With --import FILE the tree
-// of an export instead, weighed the same way; a bad file prints one line on stderr and
-// nothing on stdout, and exits 1. With --export FILE the scan is also written to FILE in
-// ncdu's format (to standard output, in place of the records, for "-").
+// with -0). For comparing with du or find, and for the tests. What could not be read is
+// said on stderr, one line each, and makes the exit status 1, as du's. With --import FILE
+// the tree of an export instead, weighed the same way; a bad file prints one line on
+// stderr and nothing on stdout, and exits 1. With --export FILE the scan is also written to
+// FILE in ncdu's format (to standard output, in place of the records, for "-").
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "progress_reporter.h"
 #include "quoted.h"
 #include "root_check.h"
+#include "scan_problems.h"
 #include "startup.h"
 #include "terminal.h"
 
@@ -102,10 +104,7 @@ bool PrintRecords(const std::string& rootPath, char end) {
         }
         Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
         path.resize(top.pathLength);
-        if (top.pathLength != 0) {
-            path += '/';
-        }
-        path += child->getName();
+        AppendPathName(path, child->getName());
         out.write(child->weight, path);
         stack.push_back({child, 0, path.size()});
     }
@@ -123,6 +122,8 @@ int main(int argc, char** argv) {
     const char end = line.nulRecords ? '\0' : '\n';
     std::string rootPath;
     ExportRecorder recorder;
+    std::vector<ScanProblem> problems;
+    bool complete = true; // everything below the root could be read
     std::function<void()> writeExport;
     std::string exportError;
     if (line.hasImport) {
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+        rootPath = line.hasRoot ? line.root : ReadChemin("disktree-scan");
         // Said, then scanned all the same: the records show what could be read.
         const std::string problem = RootProblem(rootPath);
         if (!problem.empty()) {
@@ -160,11 +161,18 @@ int main(int argc, char** argv) {
         {
             ScanProgress progress;
             ProgressReporter reporter(progress, StderrIsTerminal());
-            ScanRoot(rootPath.c_str(), options, &progress);
+            ScanRoot(rootPath.c_str(), options, &progress, &problems);
         } // the progress line is erased before the first record
+        // The export marks every problem, the root's too; the lines skip what was told.
+        const std::vector<ScanProblem> untold =
+            NotToldYet(problems, problem.empty() ? nullptr : tree->getRoot());
+        for (const ScanProblem& p : untold) {
+            std::fputs(ScanProblemLine("disktree-scan", p).c_str(), stderr);
+        }
+        complete = problem.empty() && untold.empty();
         if (exportFile) {
-            writeExport = [&line, &recorder, exportFile, &exportError] {
-                recorder.finish();
+            writeExport = [&line, &recorder, &problems, exportFile, &exportError] {
+                recorder.finish(problems);
                 bool written = WriteExport(exportFile, *tree, recorder, DISKTREE_VERSION);
                 written = std::fflush(exportFile) == 0 && written;
                 if (exportFile != stdout) {
@@ -180,7 +188,7 @@ int main(int argc, char** argv) {
             if (line.exportFile == "-") {
                 writeExport();
                 std::fputs(exportError.c_str(), stderr);
-                return exportError.empty() ? 0 : 1; // the export is the output
+                return exportError.empty() && complete ? 0 : 1; // the export is the output
             }
         }
     }
@@ -194,9 +202,6 @@ int main(int argc, char** argv) {
     if (exporter.joinable()) {
         exporter.join();
     }
-    if (!exportError.empty()) {
-        std::fputs(exportError.c_str(), stderr);
-        return 1;
-    }
-    return written ? 0 : 1;
+    std::fputs(exportError.c_str(), stderr);
+    return written && exportError.empty() && complete ? 0 : 1;
 }

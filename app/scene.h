@@ -2,6 +2,7 @@
 // The tree never changes after the scan, so neither do the picture and the zone table:
 // both are built once, by the first frame, and later frames show the picture kept then.
 // Only the program's thread calls these, with the window's GL context current.
+// The loop (shell) calls them without defining them: a link seam (docs/seams.md).
 #pragma once
 
 // Draws the scene into the viewport of the 768 x 768 drawing, of which the left

@@ -10,6 +10,7 @@
 #include "import_start.h"
 #include "progress_reporter.h"
 #include "root_check.h"
+#include "scan_problems.h"
 #include "startup.h"
 #include "terminal.h"
 
@@ -39,7 +40,7 @@ int StartViewer() {
         treeOrigin = &origin;
         return -1;
     }
-    const std::string rootPath = line.hasRoot ? line.root : ReadRootPath("chemin.txt");
+    const std::string rootPath = line.hasRoot ? line.root : ReadChemin("disktree");
     const std::string problem = RootProblem(rootPath);
     if (!problem.empty()) {
         const std::string message = RootProblemLine("disktree", rootPath, !line.hasRoot, problem);
@@ -47,7 +48,12 @@ int StartViewer() {
     }
     ScanProgress progress;
     ProgressReporter reporter(progress, StderrIsTerminal());
-    ScanRoot(rootPath.c_str(), line.scan, &progress);
+    std::vector<ScanProblem> problems;
+    ScanRoot(rootPath.c_str(), line.scan, &progress, &problems);
     reporter.stop();
+    problems = NotToldYet(std::move(problems), problem.empty() ? nullptr : tree->getRoot());
+    if (!problems.empty()) {
+        std::fputs(ScanProblemsLine("disktree", problems).c_str(), stderr);
+    }
     return -1;
 }

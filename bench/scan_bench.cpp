@@ -21,14 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
+#include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "process.h"
 #include "temp_tree.h"
 #include "treegen.h"
 
@@ -51,43 +50,23 @@ struct Launch {
 };
 
 Run runCommand(const Launch& launch) {
-    std::vector<char*> argv;
-    for (const auto& a : launch.argv) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(out, 1);
-        dup2(null, 2);
-        if (launch.pinTwo) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(pinned[0], &set);
-            CPU_SET(pinned[1], &set);
-            sched_setaffinity(0, sizeof set, &set);
-        }
-        if (launch.descriptorLimit > 0) {
-            rlimit limit{static_cast<rlim_t>(launch.descriptorLimit),
-                         static_cast<rlim_t>(launch.descriptorLimit)};
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
+    ProcessOptions options;
+    options.argv = launch.argv;
+    options.stdoutPath = launch.output;
+    options.descriptorLimit = launch.descriptorLimit;
+    if (launch.pinTwo) {
+        options.cpus = {pinned[0], pinned[1]};
     }
     Run run;
-    if (pid < 0) {
+    Process child;
+    const auto start = std::chrono::steady_clock::now();
+    if (!child.start(options)) {
         return run;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const std::optional<int> status = child.wait(-1);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.maxRssKiB = usage.ru_maxrss;
+    run.ok = status && exitCode(*status) == 0;
+    run.maxRssKiB = child.peakMemoryKiB();
     return run;
 }
 

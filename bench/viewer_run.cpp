@@ -6,20 +6,16 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "process.h"
 
 namespace fs = std::filesystem;
 
@@ -124,10 +120,6 @@ void movePointer(Display* d, Window w, int x, int y) {
     XSync(d, False);
 }
 
-bool running(pid_t pid, int* status) {
-    return waitpid(pid, status, WNOHANG) == 0;
-}
-
 } // namespace
 
 ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, const std::string& root,
@@ -147,42 +139,24 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
         f.error = "no X display (run under xvfb-run)";
         return f;
     }
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) {
-            env.push_back(*e);
-        }
-    }
-    env.push_back("LP_NUM_THREADS=0");
-    env.push_back("DISKTREE_BENCH_STARTS=" + starts);
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    const std::string program = (dir / "bin" / "disktree").string();
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string cwd = (dir / "work").string();
-    // No posix_spawn action for the working directory in this libc: change it around.
-    const fs::path here = fs::current_path();
-    fs::current_path(cwd);
-    pid_t pid = 0;
+    ProcessOptions options;
+    options.argv = {(dir / "bin" / "disktree").string()};
+    options.env = inheritedEnvironment({});
+    setVariable(*options.env, "LP_NUM_THREADS", "0");
+    setVariable(*options.env, "DISKTREE_BENCH_STARTS", starts);
+    options.cwd = (dir / "work").string();
+    options.shareStderr = true;
+    Process viewerProcess;
     const double started = now();
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    fs::current_path(here);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        f.error = std::string("cannot start the viewer: ") + std::strerror(spawned);
+    if (!viewerProcess.start(options)) {
+        f.error = std::string("cannot start the viewer: ") + std::strerror(errno);
         XCloseDisplay(d);
         return f;
     }
-    int status = 0;
+    const pid_t pid = viewerProcess.pid();
     Window w = 0;
     for (;;) {
-        if (!running(pid, &status)) {
+        if (!viewerProcess.running()) {
             f.error = "the viewer ended before its first frame";
             XCloseDisplay(d);
             return f;
@@ -195,8 +169,7 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
         }
         if (now() - started > 600) {
             f.error = "no first frame in 10 minutes";
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            viewerProcess.kill();
             XCloseDisplay(d);
             return f;
         }
@@ -240,13 +213,12 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
     XTestFakeKeyEvent(d, escape, True, CurrentTime);
     XTestFakeKeyEvent(d, escape, False, CurrentTime);
     XFlush(d);
-    while (running(pid, &status) && now() - pressed < 120) {
+    while (viewerProcess.running() && now() - pressed < 120) {
         sleepMs(1);
     }
     f.escapeMs = (now() - pressed) * 1000;
-    if (running(pid, &status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    if (viewerProcess.running()) {
+        viewerProcess.kill();
         f.error = "Escape did not end the viewer";
     } else {
         f.ok = true;

@@ -165,17 +165,18 @@ void ExportRecorder::described(const Tree::SNode* node, const EntryAttributes& a
     }
 }
 
-void ExportRecorder::unlisted(const Tree::SNode* node) {
-    std::lock_guard<std::mutex> lock(mutex_); // rare
-    flags_.push_back({node, {}, false, true, false});
-}
-
 void ExportRecorder::excluded(const Tree::SNode* node) {
     std::lock_guard<std::mutex> lock(mutex_); // rare
-    flags_.push_back({node, {}, false, false, true});
+    flags_.push_back({node, {}, false, false, false, true});
 }
 
-void ExportRecorder::finish() {
+void ExportRecorder::finish(const std::vector<ScanProblem>& problems) {
+    for (const ScanProblem& p : problems) {
+        if (p.step != ScanStep::Descriptors) {
+            const bool unlisted = p.step == ScanStep::Listing;
+            flags_.push_back({p.node, {}, false, unlisted, !unlisted, false});
+        }
+    }
     runs_.clear();
     std::size_t total = 0;
     for (const auto& buffer : buffers_) {
@@ -225,7 +226,7 @@ bool ExportRecorder::find(const Tree::SNode* node, Cursor& cursor, Note& note) c
     if (!found && !flagged) {
         return false;
     }
-    note = Note{node, {}, found != nullptr, false, false};
+    note = Note{node, {}, found != nullptr, false, false, false};
     if (found) {
         note.attributes.kind = found->kind;
         note.attributes.size = found->size;
@@ -236,6 +237,7 @@ bool ExportRecorder::find(const Tree::SNode* node, Cursor& cursor, Note& note) c
     }
     for (; flag != flags_.end() && flag->node == node; ++flag) {
         note.unlisted = note.unlisted || flag->unlisted;
+        note.unreadable = note.unreadable || flag->unreadable;
         note.excluded = note.excluded || flag->excluded;
     }
     return true;
@@ -273,7 +275,7 @@ bool WriteEntry(Out& out, Tree::SNode* node, const ExportRecorder::Note* note, b
     if (described && !folder && a.kind != EntryKind::File) {
         out.text(",\"notreg\":true");
     }
-    if (unlisted) {
+    if (unlisted || (note && note->unreadable)) {
         out.text(",\"read_error\":true");
     }
     if (excluded) {

@@ -1,14 +1,16 @@
 // Writing a scan in ncdu's JSON export format, so that ncdu, gdu and disktree --import read
 // it back: `[1,2,{progname,progver,timestamp}, root]`, entries in the tree's order.
 //
-// What each entry carries comes from an ExportRecorder that the scan fed (scan_recorder.h):
-// `asize` and `dsize` always (so one export serves every weighing); `dev` on the root and
-// where it changes; `ino`, `hlnkc` and `nlink` for a file with several links; `notreg` for
-// what is neither a regular file nor a folder; `read_error` for a folder that could not be
-// listed; `excluded: "othfs"` for a folder left out under -x. A folder is an array
+// What each entry carries comes from an ExportRecorder that the scan fed (scan_recorder.h)
+// and from the scan's problems (scan.h): `asize` and `dsize` always (so one export serves
+// every weighing); `dev` on the root and where it changes; `ino`, `hlnkc` and `nlink` for a
+// file with several links; `notreg` for what is neither a regular file nor a folder;
+// `read_error` for a folder that could not be listed and for an entry whose attributes could
+// not be read (then a file of size 0), exactly the problems the scan reports;
+// `excluded: "othfs"` for a folder left out under -x. A folder is an array
 // `[{info}, entries...]`, even when empty; anything else its info object, but for the
-// root, always a folder (a file given as the root is one without entries). An entry whose
-// attributes could not be read is a file of size 0. Names are written as their bytes, with
+// root, always a folder (a file given as the root is one without entries). Names are written as
+// their bytes, with
 // '"', '\' and the bytes 0x00-0x1F and 0x7F escaped (ncdu refuses a raw 0x7F); the root is
 // named by its name in the tree, the path as given to the scan.
 // Nothing recurses on the depth.
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "Tree.h"
+#include "scan.h"
 #include "scan_recorder.h"
 
 // Keeps what the scan tells of every entry, for WriteExport. Threads: any number of the
@@ -32,17 +35,18 @@ class ExportRecorder : public ScanRecorder {
   public:
     ExportRecorder();
     void described(const Tree::SNode* node, const EntryAttributes& attributes) override;
-    void unlisted(const Tree::SNode* node) override;
     void excluded(const Tree::SNode* node) override;
 
-    // Gathers every thread's notes, one per node. Once, after the scan.
-    void finish();
+    // Gathers every thread's notes, one per node, and marks what the scan's `problems` say
+    // could not be listed or read. Once, after the scan.
+    void finish(const std::vector<ScanProblem>& problems);
 
     struct Note {
         const Tree::SNode* node;
         EntryAttributes attributes;
         bool described;
-        bool unlisted;
+        bool unlisted;   // a folder that could not be listed
+        bool unreadable; // attributes that could not be read
         bool excluded;
     };
     // Where find() looked last; start each folder's children with a fresh one.
@@ -86,7 +90,7 @@ class ExportRecorder : public ScanRecorder {
     std::mutex mutex_;
     std::vector<std::unique_ptr<Notes>> buffers_; // one per thread
     std::vector<Run> runs_;                       // sorted by first
-    std::vector<Note> flags_;                     // unlisted and excluded, sorted by node
+    std::vector<Note> flags_;                     // the marks alone, sorted by node
     std::vector<std::uint64_t> volumes_; // the few volumes seen, under mutex_ while scanning
 };
 

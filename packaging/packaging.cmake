@@ -5,6 +5,9 @@
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/disktree.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+# What the package may be copied under, where Debian looks for it.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # A man page per program, with this version in its header, compressed as Debian wants.
 find_program(DISKTREE_GZIP gzip REQUIRED)
 set(man_pages)
@@ -30,7 +33,7 @@ shows the entry's name, size and path. disktree-scan prints the same weights as 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/disktree")
+# No Homepage field: the project has no public page to name.
 # The libraries from what the programs link; what is found at run time is named here: the
 # font the display program draws with, and the GL library SDL loads for the window.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

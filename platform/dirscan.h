@@ -3,16 +3,19 @@
 // to the directory, never following a link. The scan builds its tree from what this hands
 // out; nothing here knows of trees. Portable declaration; one implementation per platform.
 //
-// Ownership: a ScanDir belongs to whoever opened it, until CloseScanDir. Names and
-// attributes are the caller's own copies.
+// Ownership: a ScanDir belongs to whoever opened it, until CloseScanDir (ScanDirHandle
+// closes it when its owner goes). Names and attributes are the caller's own copies.
 // Threads: any thread may call any function. One ScanDir may serve several threads at once
 // for OpenScanChild and QueryScanEntry (distinct or not); ReadScanNames, OpenScanParent and
 // CloseScanDir need it to themselves.
 // Names are bytes, handed over unchanged (on Windows: UTF-8 from the system's UTF-16).
+// Failures: every call that returns null or false says why in LastScanFault, for the
+// calling thread, until its next failure.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "entry_kind.h"
@@ -58,6 +61,63 @@ class EntryNames {
     std::vector<std::uint8_t> hints_;
 };
 
+// Why a call failed, in the terms a user is told.
+enum class ScanFault : std::uint8_t {
+    None,
+    Missing,       // nothing of that name (any more)
+    NotFolder,     // a file or another non-directory (any more)
+    Changed,       // another directory than the one seen: moved or swapped meanwhile
+    Denied,        // permission denied
+    NoDescriptors, // the process holds as many files as its limit allows
+    TooLong,       // a path or name too long for the system
+    InputOutput,   // the device failed to read
+    Other,         // anything else
+    // Only from OpenScanRoot, which follows a final link and so tells what it met:
+    DanglingLink, // a link to nothing
+    LinkLoop,     // links that lead back to themselves
+    Fifo,         // a named pipe
+    Device,       // a character or block device
+    Socket,       // a socket
+};
+
+// Why the calling thread's last failed call of this file failed; None before any.
+ScanFault LastScanFault();
+
+// A few words for `fault`: "permission denied", "a link to nothing"...
+inline const char* ScanFaultText(ScanFault fault) {
+    switch (fault) {
+    case ScanFault::None:
+        return "no error";
+    case ScanFault::Missing:
+        return "no such file or folder";
+    case ScanFault::NotFolder:
+        return "not a folder";
+    case ScanFault::Changed:
+        return "moved or replaced during the scan";
+    case ScanFault::Denied:
+        return "permission denied";
+    case ScanFault::NoDescriptors:
+        return "too many open files";
+    case ScanFault::TooLong:
+        return "the path is too long";
+    case ScanFault::InputOutput:
+        return "input/output error";
+    case ScanFault::DanglingLink:
+        return "a link to nothing";
+    case ScanFault::LinkLoop:
+        return "a loop of links";
+    case ScanFault::Fifo:
+        return "a named pipe, not a folder";
+    case ScanFault::Device:
+        return "a device, not a folder";
+    case ScanFault::Socket:
+        return "a socket, not a folder";
+    case ScanFault::Other:
+        break;
+    }
+    return "unexpected error";
+}
+
 // An open directory; each platform defines it.
 struct ScanDir;
 
@@ -86,6 +146,13 @@ bool QueryScanChild(ScanDir* parent, const char* name, EntryAttributes* out);
 ScanDir* OpenScanParent(ScanDir* dir, const EntryAttributes& expected);
 
 void CloseScanDir(ScanDir* dir);
+
+// An open directory closed by its owner: what the scan holds, so that no path out of a
+// function forgets one.
+struct ScanDirCloser {
+    void operator()(ScanDir* dir) const { CloseScanDir(dir); }
+};
+using ScanDirHandle = std::unique_ptr<ScanDir, ScanDirCloser>;
 
 // Replaces `names` by every name of `dir`; once per ScanDir. False when nothing could be
 // read at all; a listing that fails part way keeps the names read until then, and is true.

@@ -1,5 +1,6 @@
 // What kind of entry a path names at this moment: for telling the display program what
-// was clicked. Portable declaration; one implementation per platform. Any thread.
+// was clicked. Portable, over the scan's lister (QueryScanPath, dirscan.h), so the kind
+// is the one the scan saw. Any thread.
 #pragma once
 
 #include <cstdint>

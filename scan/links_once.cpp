@@ -9,7 +9,7 @@
 
 namespace scan {
 
-void WeighLinksOnce(Tree::SNode* root, std::vector<LinkNote>& notes) {
+void WeighLinksOnce(Tree::SNode* root, std::vector<LinkNote>& notes, bool ownParts) {
     std::sort(notes.begin(), notes.end(), [](const LinkNote& a, const LinkNote& b) {
         return std::tie(a.volume, a.fileId) < std::tie(b.volume, b.fileId);
     });
@@ -33,21 +33,53 @@ void WeighLinksOnce(Tree::SNode* root, std::vector<LinkNote>& notes) {
         return;
     }
     std::vector<bool> seen(files, false);
-    std::vector<Tree::SNode*> todo{root};
-    while (!todo.empty()) {
-        Tree::SNode* node = todo.back();
-        todo.pop_back();
+    // Pre-order, each directory's own part taken before its entries change, its sum
+    // formed again once they are done.
+    struct Frame {
+        Tree::SNode* node;
+        unsigned next;
+        double own;
+    };
+    auto ownPart = [ownParts](Tree::SNode* node) {
+        if (!ownParts) {
+            return 0.0;
+        }
+        double entries = 0.0;
+        for (unsigned i = 0; i < node->getNbChild(); ++i) {
+            entries += node->getChild(static_cast<int>(i))->weight;
+        }
+        return node->weight - entries;
+    };
+    auto mark = [&](Tree::SNode* node) {
         if (auto it = group.find(node); it != group.end()) {
             if (seen[it->second]) {
                 node->weight = 0;
             }
             seen[it->second] = true;
         }
-        for (unsigned i = node->getNbChild(); i-- > 0;) {
-            todo.push_back(node->getChild(static_cast<int>(i)));
-        }
+    };
+    mark(root);
+    if (root->getNbChild() == 0) {
+        return;
     }
-    SumSubtree(root);
+    std::vector<Frame> stack{{root, 0, ownPart(root)}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.node->getNbChild()) {
+            Tree::SNode* child = top.node->getChild(static_cast<int>(top.next++));
+            mark(child);
+            if (child->getNbChild() != 0) {
+                stack.push_back({child, 0, ownPart(child)});
+            }
+            continue;
+        }
+        double sum = top.own;
+        for (unsigned i = 0; i < top.node->getNbChild(); ++i) {
+            sum += top.node->getChild(static_cast<int>(i))->weight;
+        }
+        top.node->weight = sum;
+        stack.pop_back();
+    }
 }
 
 } // namespace scan

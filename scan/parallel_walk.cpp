@@ -15,8 +15,6 @@
 
 #include "walk.h"
 
-#include "scan_recorder.h"
-
 namespace scan {
 
 namespace {
@@ -30,11 +28,10 @@ struct DirTask {
     Tree::SNode* node = nullptr;
     DirTask* up = nullptr;                 // the parent's task; null for the top
     std::atomic<std::uint32_t> pending{0}; // sub-directories whose subtree is not done
-    ScanDir* dir = nullptr;                // open until every sub-directory has opened
+    ScanDirHandle dir;                     // open until every sub-directory has opened
     std::atomic<std::uint32_t> opensLeft{0};
-    bool kept = false; // counted in Shared::kept
-    std::string path;  // for the progress, and the children's paths
-    EntryAttributes self;
+    bool kept = false;    // holds a place of Shared::kept
+    EntryAttributes self; // no path: a deep chain of waiting tasks must not hold depth² bytes
     std::vector<SubDir> subdirs;
     // Only while weighed in pieces:
     EntryNames names;
@@ -64,13 +61,14 @@ class Pool {
         }
     }
 
-    void run(ScanDir* dir, Tree::SNode* node, const EntryAttributes& self, const std::string& path,
-             std::vector<LinkNote>& links) {
+    void run(ScanDirHandle dir, Tree::SNode* node, const EntryAttributes& self,
+             const std::string& path, std::vector<LinkNote>& links,
+             std::vector<ScanProblem>& problems) {
         auto* top = new DirTask;
         top->node = node;
-        top->dir = dir;
+        top->dir = std::move(dir);
         top->self = self; // a climb back to the top is checked against it
-        top->path = path;
+        rootPath_ = path;
         list(*workers_[0], top);
         work(0);
         std::vector<std::thread> started;
@@ -84,6 +82,7 @@ class Pool {
         }
         for (auto& w : workers_) {
             links.insert(links.end(), w->lister.links.begin(), w->lister.links.end());
+            problems.insert(problems.end(), w->lister.problems.begin(), w->lister.problems.end());
         }
     }
 
@@ -139,25 +138,18 @@ class Pool {
         Tree::SNode* child = parent->node->getChild(static_cast<int>(sub.index));
         DirTask* task = nullptr;
         EntryAttributes self;
-        if (ScanDir* dir = EnterChild(w.lister, parent->dir, parent->node, sub, &self)) {
+        if (ScanDirHandle dir = EnterChild(w.lister, parent->dir.get(), parent->node, sub, &self)) {
             task = new DirTask;
             task->node = child;
             task->up = parent;
-            task->dir = dir;
+            task->dir = std::move(dir);
             task->self = self;
-            task->path.reserve(parent->path.size() + 1 + std::strlen(child->getName()));
-            task->path = parent->path;
-            if (!task->path.empty()) {
-                task->path += '/';
-            }
-            task->path += child->getName();
         }
         // Everything of the parent's that an opening reads is read by now.
         if (parent->opensLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            CloseScanDir(parent->dir);
-            parent->dir = nullptr;
+            parent->dir.reset();
             if (parent->kept) {
-                shared_.kept.fetch_sub(1, std::memory_order_relaxed);
+                shared_.kept.giveBack();
             }
             std::vector<SubDir>().swap(parent->subdirs);
         }
@@ -171,16 +163,16 @@ class Pool {
     // Lists the open directory of `task` into its node, in pieces when it is big.
     void list(Worker& w, DirTask* task) {
         Lister& lister = w.lister;
-        if (shared_.progress) {
-            shared_.progress->enter(task->path.data(), task->path.size());
+        if (shared_.progress && shared_.progress->folderWanted()) {
+            const std::string path = pathOf(task);
+            shared_.progress->enter(path.data(), path.size());
         }
-        const bool read = ReadScanNames(task->dir, lister.names);
-        if (!read && shared_.options.recorder) {
-            shared_.options.recorder->unlisted(task->node);
+        const bool read = ReadScanNames(task->dir.get(), lister.names);
+        if (!read) {
+            NoteProblem(lister, task->node, ScanStep::Listing);
         }
         if (!read || lister.names.count() == 0) {
-            CloseScanDir(task->dir);
-            task->dir = nullptr;
+            task->dir.reset();
             complete(task); // a leaf weighing its own size
             return;
         }
@@ -188,8 +180,8 @@ class Pool {
         lister.arena->giveChildren(task->node, static_cast<std::uint32_t>(n));
         if (n <= kPiecesFrom || workers_.size() == 1) {
             NameChildren(lister, task->node, lister.names, 0, n);
-            std::uint64_t bytes =
-                WeighChildren(lister, task->dir, task->node, lister.names, 0, n, task->subdirs);
+            std::uint64_t bytes = WeighChildren(lister, task->dir.get(), task->node, lister.names,
+                                                0, n, task->subdirs);
             if (shared_.progress) {
                 shared_.progress->add(n, bytes);
             }
@@ -216,8 +208,8 @@ class Pool {
         const std::size_t begin = piece * kPiece;
         const std::size_t end = std::min(begin + kPiece, task->names.count());
         NameChildren(w.lister, task->node, task->names, begin, end);
-        std::uint64_t bytes = WeighChildren(w.lister, task->dir, task->node, task->names, begin,
-                                            end, task->pieceSubdirs[piece]);
+        std::uint64_t bytes = WeighChildren(w.lister, task->dir.get(), task->node, task->names,
+                                            begin, end, task->pieceSubdirs[piece]);
         if (shared_.progress) {
             shared_.progress->add(end - begin, bytes);
         }
@@ -236,17 +228,14 @@ class Pool {
     void finishListing(Worker& w, DirTask* task) {
         const auto m = static_cast<std::uint32_t>(task->subdirs.size());
         if (m == 0) {
-            CloseScanDir(task->dir);
-            task->dir = nullptr;
+            task->dir.reset();
             complete(task);
             return;
         }
-        if (shared_.kept.fetch_add(1, std::memory_order_relaxed) >= shared_.keptLimit) {
+        if (!shared_.kept.tryTake()) {
             // No descriptor to spare for waiting: this thread walks the subtree itself.
-            shared_.kept.fetch_sub(1, std::memory_order_relaxed);
-            WalkSerial(w.lister, task->dir, task->node, task->self, std::move(task->subdirs),
-                       task->path, 0);
-            task->dir = nullptr;
+            WalkSerial(w.lister, std::move(task->dir), task->node, task->self,
+                       std::move(task->subdirs), pathOf(task), 0);
             complete(task);
             return;
         }
@@ -261,6 +250,20 @@ class Pool {
         }
         for (std::uint32_t i = 1; i < m && grow(); ++i) {
         }
+    }
+
+    // The path of `task`'s directory, spelled from the chain of tasks above it: only a
+    // walk on one thread and the progress ask for it, and each keeps one at a time.
+    std::string pathOf(const DirTask* task) const {
+        std::vector<const char*> names;
+        for (; task->up; task = task->up) {
+            names.push_back(task->node->getName());
+        }
+        std::string path = rootPath_;
+        for (std::size_t i = names.size(); i-- > 0;) {
+            AppendPathName(path, names[i]);
+        }
+        return path;
     }
 
     // One more thread, while there are fewer than asked: started only once there is
@@ -291,7 +294,7 @@ class Pool {
     // The subtree of `task` is weighed: its sum, and up while parents finish with it.
     void complete(DirTask* task) {
         while (true) {
-            SumChildren(task->node);
+            SumChildren(task->node, shared_.options.diskUsage);
             DirTask* up = task->up;
             delete task;
             if (!up) {
@@ -306,6 +309,7 @@ class Pool {
     }
 
     Shared& shared_;
+    std::string rootPath_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> done_{false};
     std::atomic<unsigned> started_{1}; // worker 0 is the calling thread
@@ -315,11 +319,11 @@ class Pool {
 
 } // namespace
 
-void WalkParallel(Shared& shared, Tree* tree, ScanDir* dir, Tree::SNode* node,
+void WalkParallel(Shared& shared, Tree* tree, ScanDirHandle dir, Tree::SNode* node,
                   const EntryAttributes& self, const std::string& path, unsigned threads,
-                  std::vector<LinkNote>& links) {
+                  std::vector<LinkNote>& links, std::vector<ScanProblem>& problems) {
     Pool pool(shared, tree, threads);
-    pool.run(dir, node, self, path, links);
+    pool.run(std::move(dir), node, self, path, links, problems);
 }
 
 } // namespace scan

@@ -1,8 +1,10 @@
-// How many threads and descriptors a scan may use, and the scan from its root.
+// How many threads and descriptors a scan may use, the scan from its root, and the
+// problems it met, put in the tree's order.
 
 #include "scan.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "scan_recorder.h"
 #include "walk.h"
@@ -13,20 +15,74 @@ namespace {
 constexpr int kOtherDescriptors = 16;
 // The most a scan holds, whatever the file limit.
 constexpr int kDescriptorCeiling = 1024;
-// What each thread may have in hand beside the kept ones: its directory and one opening.
-constexpr int kInHand = 2;
+// What each thread may have in hand beside the kept ones: the top of the subtree it walks
+// alone (kept so that a failed climb has somewhere to go back down from), the directory
+// it lists and one opening.
+constexpr int kInHand = 3;
 
-} // namespace
+// Spells the path of every problem's node, starting from `path` at `top`, and puts them
+// in pre-order. One walk of the tree, only when there are problems.
+void spellProblems(Tree::SNode* top, const std::string& path, std::vector<ScanProblem>& problems) {
+    if (problems.empty()) {
+        return;
+    }
+    std::unordered_map<const Tree::SNode*, std::size_t> order;
+    for (const ScanProblem& p : problems) {
+        order.emplace(p.node, 0);
+    }
+    struct Frame {
+        Tree::SNode* node;
+        unsigned next;
+        std::size_t length;
+    };
+    std::unordered_map<const Tree::SNode*, std::string> spelled;
+    std::string at = path;
+    std::size_t visited = 0;
+    std::vector<Frame> stack{{top, 0, at.size()}};
+    auto visit = [&](Tree::SNode* node) {
+        auto it = order.find(node);
+        if (it != order.end()) {
+            it->second = visited;
+            spelled.emplace(node, at);
+        }
+        ++visited;
+    };
+    visit(top);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.node->getNbChild()) {
+            stack.pop_back();
+            continue;
+        }
+        Tree::SNode* child = f.node->getChild(static_cast<int>(f.next++));
+        at.resize(f.length);
+        AppendPathName(at, child->getName());
+        visit(child);
+        if (child->getNbChild() != 0) {
+            stack.push_back({child, 0, at.size()});
+        }
+    }
+    for (ScanProblem& p : problems) {
+        p.path = spelled[p.node];
+    }
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [&](const ScanProblem& a, const ScanProblem& b) { return order[a.node] < order[b.node]; });
+}
 
-void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions& options,
-              ScanProgress* progress) {
-    scan::Shared shared;
-    shared.options = options;
-    shared.progress = progress;
+// The scan below `node`; `opened` tells whether `path` could be opened as a directory,
+// and `self` then receives its attributes.
+void scanBelow(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions& options,
+               ScanProgress* progress, std::vector<ScanProblem>* problems, bool* opened,
+               EntryAttributes* self) {
+    std::vector<ScanProblem> met;
     // What the process holds already (the viewer's window, a caller's files) counts too.
     const int limit = static_cast<int>(std::min<unsigned>(
                           ScanOpenLimit(), static_cast<unsigned>(kDescriptorCeiling))) -
                       static_cast<int>(ScanOpenNow());
+    if (limit < kInHand) {
+        met.push_back({node, {}, ScanFault::NoDescriptors, ScanStep::Descriptors});
+    }
     unsigned threads = options.threads ? options.threads : ScanCpuCount();
     if (!tree) {
         threads = 1;
@@ -34,46 +90,81 @@ void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions
     // Under a low file limit fewer threads, so that each still has its descriptors in hand.
     const int mostThreads = std::max(1, (limit - kOtherDescriptors) / (2 * kInHand));
     threads = std::min(threads, static_cast<unsigned>(mostThreads));
-    shared.keptLimit = std::max(0, limit - kOtherDescriptors - kInHand * static_cast<int>(threads));
+    scan::Shared shared(limit - kOtherDescriptors - kInHand * static_cast<int>(threads));
+    shared.options = options;
+    shared.progress = progress;
 
-    EntryAttributes self;
-    ScanDir* dir = OpenScanRoot(path, &self);
+    ScanDirHandle dir(OpenScanRoot(path, self));
+    *opened = dir != nullptr;
     if (!dir) {
-        return; // not a directory, or refused: no children
-    }
-    if (options.recorder) {
-        options.recorder->described(node, self);
-    }
-    shared.rootVolume = self.volume;
-    std::vector<scan::LinkNote> links;
-    if (threads == 1) {
-        scan::Lister lister{&shared, tree ? tree->newArena() : nullptr, {}, {}};
-        std::vector<scan::SubDir> subdirs;
-        scan::ListInto(lister, dir, node, path, subdirs);
-        scan::WalkSerial(lister, dir, node, self, std::move(subdirs), path, shared.keptLimit);
-        links = std::move(lister.links);
+        // Not a directory, or refused: no children. At the root any reason is a problem.
+        met.push_back({node, {}, LastScanFault(), ScanStep::Listing});
     } else {
-        scan::WalkParallel(shared, tree, dir, node, self, path, threads, links);
+        if (options.recorder) {
+            options.recorder->described(node, *self);
+        }
+        shared.rootVolume = self->volume;
+        if (options.diskUsage) {
+            node->weight = static_cast<double>(self->allocated); // its own part of the sum
+        }
+        std::vector<scan::LinkNote> links;
+        if (threads == 1) {
+            scan::Lister lister{&shared, tree ? tree->newArena() : nullptr, {}, {}, {}};
+            std::vector<scan::SubDir> subdirs;
+            scan::ListInto(lister, dir.get(), node, path, subdirs);
+            scan::WalkSerial(lister, std::move(dir), node, *self, std::move(subdirs), path,
+                             shared.kept.places());
+            links = std::move(lister.links);
+            met.insert(met.end(), lister.problems.begin(), lister.problems.end());
+        } else {
+            scan::WalkParallel(shared, tree, std::move(dir), node, *self, path, threads, links,
+                               met);
+        }
+        if (options.linksOnce) {
+            scan::WeighLinksOnce(node, links, options.diskUsage);
+        }
     }
-    if (options.linksOnce) {
-        scan::WeighLinksOnce(node, links);
+    if (limit < kInHand) {
+        // One word for it all: every folder refused for want of a descriptor follows from it.
+        met.erase(std::remove_if(met.begin(), met.end(),
+                                 [](const ScanProblem& p) {
+                                     return p.fault == ScanFault::NoDescriptors &&
+                                            p.step == ScanStep::Listing;
+                                 }),
+                  met.end());
+    }
+    if (problems) {
+        spellProblems(node, path, met);
+        problems->insert(problems->end(), met.begin(), met.end());
     }
 }
 
+} // namespace
+
+void ScanInto(Tree* tree, Tree::SNode* node, const char* path, const ScanOptions& options,
+              ScanProgress* progress, std::vector<ScanProblem>* problems) {
+    bool opened = false;
+    EntryAttributes self;
+    scanBelow(tree, node, path, options, progress, problems, &opened, &self);
+}
+
 std::unique_ptr<Tree> ScanTree(const char* rootPath, const ScanOptions& options,
-                               ScanProgress* progress) {
+                               ScanProgress* progress, std::vector<ScanProblem>* problems) {
     auto built = std::make_unique<Tree>();
     Tree::SNode* root = built->addRoot(rootPath);
-    ScanInto(built.get(), root, rootPath, options, progress);
+    bool opened = false;
+    EntryAttributes self;
+    scanBelow(built.get(), root, rootPath, options, progress, problems, &opened, &self);
     if (root->getNbChild() == 0) {
-        // Weighed like any childless directory; the empty path stands for ".".
+        // Weighed like any childless directory: a root given as a link is the folder it
+        // leads to. The empty path stands for ".".
         EntryAttributes own;
-        const bool seen = QueryScanPath(rootPath, &own);
-        root->weight = !seen               ? 0.0
+        const bool known = opened ? (own = self, true) : QueryScanPath(rootPath, &own);
+        root->weight = !known              ? 0.0
                        : options.diskUsage ? static_cast<double>(own.allocated)
                                            : static_cast<double>(own.size);
-        if (seen && options.recorder) {
-            options.recorder->described(root, own);
+        if (known && !opened && options.recorder) {
+            options.recorder->described(root, own); // told already when opened
         }
     }
     return built;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -29,7 +31,16 @@ class ScanProgress {
         std::unique_lock<std::mutex> lock(folderMutex_, std::try_to_lock);
         if (lock.owns_lock()) {
             folder_.assign(path, length);
+            folderTime_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                              std::memory_order_relaxed);
         }
+    }
+
+    // Any worker: whether the folder shown is old enough to be worth a new one, for a
+    // worker that must spell the path before it can say it. True at first.
+    bool folderWanted() const {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return now - folderTime_.load(std::memory_order_relaxed) >= kFolderEvery;
     }
 
     Snapshot snapshot() const {
@@ -42,7 +53,14 @@ class ScanProgress {
     }
 
   private:
+    // 10 ms in the clock's ticks: far more often than any display of it.
+    static constexpr std::int64_t kFolderEvery =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(10))
+            .count();
+
     std::atomic<std::uint64_t> entries_{0};
+    std::atomic<std::int64_t> folderTime_{std::numeric_limits<std::int64_t>::min() / 2};
     std::atomic<std::uint64_t> bytes_{0};
     mutable std::mutex folderMutex_;
     std::string folder_;

@@ -1,12 +1,12 @@
 // What the scan can tell of each entry beyond its weight, for a caller that keeps more
 // than the tree (an export of the scan). Optional: with no recorder in the options the scan
-// makes none of these calls and keeps nothing more.
+// makes none of these calls and keeps nothing more. What could not be read is not told
+// here: the scan's problems (scan.h) say it.
 //
 // Threads: the scan's workers call it, several at once, each call about a node of its own;
 // the implementation makes that safe. Every call is made before ScanTree returns. Nodes are
 // those of the tree being built: their names and places are final, their weights are not
-// until the scan returns. A node may be told of more than once (the root is described when
-// opened, and again when it yields no entry): the last description holds.
+// until the scan returns. A node is described at most once.
 #pragma once
 
 #include "Tree.h"
@@ -17,8 +17,6 @@ class ScanRecorder {
     virtual ~ScanRecorder() = default;
     // What one query told of `node`, whatever its kind; a directory's as it was opened.
     virtual void described(const Tree::SNode* node, const EntryAttributes& attributes) = 0;
-    // `node` is a directory that could not be opened or listed: a leaf with its own size.
-    virtual void unlisted(const Tree::SNode* node) = 0;
     // `node` is a directory on another file system, left out under -x: a leaf.
     virtual void excluded(const Tree::SNode* node) = 0;
 };

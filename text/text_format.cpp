@@ -1,38 +1,6 @@
 #include "text_format.h"
 
-#include <cstdio>
-
-std::size_t Utf8CharLength(const std::string& s, std::size_t i) {
-    const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + length > s.size() || byte(i + 1) < low || byte(i + 1) > high) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    return length;
-}
+#include <charconv>
 
 std::string ValidUtf8(const std::string& bytes) {
     std::string out;
@@ -50,8 +18,26 @@ std::string ValidUtf8(const std::string& bytes) {
     return out;
 }
 
+std::string Fixed(double value, int places) {
+    char buffer[400]; // room for any double in fixed notation
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+std::optional<std::uint64_t> WholeNumber(std::string_view text) {
+    std::uint64_t n = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, n);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) {
+        return std::nullopt;
+    }
+    return n;
+}
+
 std::string Grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
+    char buffer[24];
+    std::string digits(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
     for (std::size_t at = digits.size(); at > 3; at -= 3) {
         digits.insert(at - 3, ",");
     }
@@ -60,7 +46,8 @@ std::string Grouped(std::uint64_t n) {
 
 std::string HumanBytes(std::uint64_t bytes) {
     if (bytes < 1024) {
-        return std::to_string(bytes) + " B";
+        char buffer[24];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, bytes).ptr) + " B";
     }
     const char* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
     double value = static_cast<double>(bytes) / 1024.0;
@@ -70,7 +57,5 @@ std::string HumanBytes(std::uint64_t bytes) {
         value /= 1024.0;
         ++unit;
     }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f %s", value, units[unit]);
-    return buffer;
+    return Fixed(value, 1) + " " + units[unit];
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured and built tree (default: ./build, as
-# scripts/test.sh leaves it) and checks it: exactly the stated files, the dependencies
+# scripts/test.sh leaves it) and checks it: exactly the stated files (afficher in a folder
+# of its own, not on everyone's PATH; the copyright file), honest fields, the dependencies
 # the programs need at run time, and programs that run from the unpacked package.
 #
 #   tools/package_check.sh [BUILD_DIR]
@@ -18,10 +19,11 @@ fail=0
 # The files, without the folders that hold them.
 dpkg-deb -c "${deb[0]}" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
 cat >"$work/expected" <<'LIST'
-./usr/bin/afficher
 ./usr/bin/disktree
 ./usr/bin/disktree-scan
+./usr/libexec/disktree/afficher
 ./usr/share/applications/disktree.desktop
+./usr/share/doc/disktree/copyright
 ./usr/share/man/man1/afficher.1.gz
 ./usr/share/man/man1/disktree-scan.1.gz
 ./usr/share/man/man1/disktree.1.gz
@@ -49,8 +51,19 @@ for program in disktree disktree-scan; do
         fail=1
     fi
 done
-got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/afficher" name)"
+got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/libexec/disktree/afficher" name)"
 [ "$got" = "name" ] || { echo "package_check: afficher printed '$got'" >&2; fail=1; }
+# Fields that name what is not there mislead: a Homepage must be a real page.
+homepage="$(dpkg-deb -f "${deb[0]}" Homepage || true)"
+if [ -n "$homepage" ] && grep -Eq 'localhost|example\.' <<<"$homepage"; then
+    echo "package_check: Homepage names no real page: $homepage" >&2
+    fail=1
+fi
+copyright="$work/root/usr/share/doc/disktree/copyright"
+if ! head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'; then
+    echo "package_check: no machine-readable copyright file" >&2
+    fail=1
+fi
 desktop="$work/root/usr/share/applications/disktree.desktop"
 grep -q '^Exec=.*disktree' "$desktop" || {
     echo "package_check: the desktop entry does not run disktree" >&2

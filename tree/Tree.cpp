@@ -182,12 +182,6 @@ Tree::Arena::~Arena() {
 
 Tree::Tree() : root(nullptr) {}
 
-Tree::Tree(const Tree&) : root(nullptr) {}
-
-Tree& Tree::operator=(const Tree&) {
-    return *this;
-}
-
 Tree::~Tree() {
     delete root;
     dropArenas();

@@ -101,10 +101,9 @@ class Tree {
     };
 
     Tree();
-    // A copy starts without a root, and assignment leaves the target as it was:
-    // nodes have exactly one owner.
-    Tree(const Tree& other);
-    Tree& operator=(const Tree& other);
+    // Nodes and arenas have exactly one owner: a tree is neither copied nor moved.
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
     ~Tree();
 
     // Deletes the current root with its subtree, then makes a new childless root.

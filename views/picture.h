@@ -1,7 +1,8 @@
 // The finished drawing kept as an image, so that every frame after the first costs what
 // its pixels cost, not what the tree costs. The program links the OpenGL versions
 // (picture_gl.cpp); layout tests link a stand-in instead (a link seam, as for quad and
-// ligne). All of them need the window's GL context current and run on its thread.
+// ligne: docs/seams.md). All of them need the window's GL context current and run on its
+// thread.
 #pragma once
 
 // The drawing is 768 by 768 pixels: the viewport when the views draw.

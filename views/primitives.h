@@ -1,5 +1,5 @@
 // The only two drawing calls of the views. The program links the OpenGL versions;
-// layout tests link a recording stand-in instead (a link seam).
+// layout tests link a recording stand-in instead (a link seam: docs/seams.md).
 #pragma once
 
 // Filled rectangle with opposite corners (x1, y1) and (x2, y2), colour (c, c+0.1, c+0.2).

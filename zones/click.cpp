@@ -57,12 +57,22 @@ int afficher_nom(int column, int row) {
     const Tree::SNode* node = ChooseZoneNode(point.x, point.y);
     char name[kZoneNameSize];
     const char* argument = node ? CutZoneName(node->getName(), name) : unknownZone;
-    std::string failure;
-    const int status =
-        RunProgramAndWait("afficher", argument, ClickEnvironment(tree, node, treeOrigin), &failure);
-    if (status == -1) {
-        // Every click that shows nothing says why, or the user is left clicking.
-        std::fprintf(stderr, "disktree: %s\n", failure.c_str());
+    const LaunchResult run =
+        RunProgram("afficher", argument, ClickEnvironment(tree, node, treeOrigin));
+    // Every click that shows nothing, or not all of it, says why, or the user is left
+    // clicking.
+    if (run.status == -1) {
+        std::fprintf(stderr, "disktree: %s\n", run.failure.c_str());
+        return -1;
     }
-    return status;
+    if (!run.notice.empty()) {
+        std::fprintf(stderr, "disktree: %s\n", run.notice.c_str());
+    }
+    if (run.signalled) {
+        std::fprintf(stderr, "disktree: afficher was ended by signal %d (%s)\n", run.status - 128,
+                     run.signal.c_str());
+    } else if (run.status != 0) {
+        std::fprintf(stderr, "disktree: afficher ended with status %d\n", run.status);
+    }
+    return run.status;
 }

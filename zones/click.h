@@ -27,6 +27,9 @@ const char* ChooseZoneName(float x, float y);
 // Maps the client pixel (column, row) to drawing coordinates, picks the zone there and
 // runs `afficher` with its name (as ChooseZoneName gives it) and the node's place, weight
 // and kind in its environment (ClickEnvironment, clicked_entry.h), waiting for it to end
-// (RunProgramAndWait, launch.h). Returns the program's exit status, or -1 when it could
-// not be started, after one line on stderr saying why (where it was looked for).
+// (RunProgram, launch.h). Returns the program's exit status, or -1 when it could not be
+// started, after one line on stderr saying why (where it was looked for, or that the one
+// found is not executable). One line on stderr also tells a program that ended with a
+// status other than 0 or by a signal, and a variable left out of its environment for its
+// length. The loop (shell) calls it without defining it: a link seam (docs/seams.md).
 int afficher_nom(int column, int row);

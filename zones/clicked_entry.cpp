@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform.h"
+
 namespace {
 
 const char* const kVariables[] = {"DISKTREE_PATH", "DISKTREE_BYTES",      "DISKTREE_KIND",
@@ -54,8 +56,8 @@ bool NodePath(Tree& tree, const Tree::SNode* node, std::string& path) {
     }
     std::string spelled = RootPath(root);
     for (std::size_t i = 1; i < stack.size(); ++i) {
-        // "/" as the root gives "/usr", not "//usr".
-        if (spelled.back() != '/') {
+        // "/" as the root gives "/usr", not "//usr" (on Windows C:\ gives C:\Windows).
+        if (!IsPathSeparator(spelled.back())) {
             spelled += '/';
         }
         spelled += stack[i].node->getName();

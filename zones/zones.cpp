@@ -4,35 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "utf8.h"
+
 Bouton* btnr = nullptr;
 int countbtnr = 0;
 
 namespace {
 
 std::size_t capacity = 0;
-
-bool isUtf8Continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Length of the prefix of `name` a click passes on: at most the room, never ending
-// inside a UTF-8 character. Bytes that are not UTF-8 are cut where the room ends.
-std::size_t cutLength(const char* name) {
-    const std::size_t room = kZoneNameSize - 1;
-    std::size_t n = strnlen(name, room + 1);
-    if (n <= room) {
-        return n;
-    }
-    std::size_t cut = room;
-    // A character is at most 4 bytes, so its lead byte is at most 3 places back.
-    for (int back = 0; back < 3 && cut > 0 && isUtf8Continuation(name[cut]); ++back) {
-        --cut;
-    }
-    if (isUtf8Continuation(name[cut])) {
-        return room; // not UTF-8 here: nothing to keep whole
-    }
-    return cut;
-}
 
 void resize(std::size_t count) {
     void* moved = std::realloc(btnr, sizeof(Bouton) * count);
@@ -71,7 +50,10 @@ void vider_boutons() {
 }
 
 char* CutZoneName(const char* name, char* out) {
-    const std::size_t n = cutLength(name);
+    // Enough of the name to see whole the last character that could cross the room's end;
+    // bytes that are not UTF-8 are cut where the room ends.
+    const std::size_t room = kZoneNameSize - 1;
+    const std::size_t n = Utf8CutLength(name, strnlen(name, room + 4), room);
     std::memcpy(out, name, n);
     out[n] = '\0';
     return out;

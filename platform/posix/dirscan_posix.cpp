@@ -23,6 +23,71 @@ struct ScanDir {
 
 namespace {
 
+thread_local ScanFault lastFault = ScanFault::None;
+
+ScanFault faultOf(int error) {
+    switch (error) {
+    case ENOENT:
+        return ScanFault::Missing;
+    case ENOTDIR:
+    case ELOOP: // O_NOFOLLOW met a link: not a folder of the tree
+        return ScanFault::NotFolder;
+    case EACCES:
+    case EPERM:
+        return ScanFault::Denied;
+    case EMFILE:
+    case ENFILE:
+        return ScanFault::NoDescriptors;
+    case ENAMETOOLONG:
+        return ScanFault::TooLong;
+    case EIO:
+        return ScanFault::InputOutput;
+    default:
+        return ScanFault::Other;
+    }
+}
+
+// Records errno's reason and returns `result`, for the failing returns.
+template <typename T> T failed(T result) {
+    lastFault = faultOf(errno);
+    return result;
+}
+
+template <typename T> T failedWith(ScanFault fault, T result) {
+    lastFault = fault;
+    return result;
+}
+
+// What the root `path` is, when opening it as a directory failed with `error`.
+ScanFault rootFault(const char* path, int error) {
+    struct stat st;
+    if (std::strlen(path) >= PATH_MAX || error == EMFILE || error == ENFILE) {
+        return faultOf(error);
+    }
+    const char* named = *path ? path : ".";
+    if (stat(named, &st) == 0) {
+        if (S_ISFIFO(st.st_mode)) {
+            return ScanFault::Fifo;
+        }
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+            return ScanFault::Device;
+        }
+        if (S_ISSOCK(st.st_mode)) {
+            return ScanFault::Socket;
+        }
+        return S_ISDIR(st.st_mode) ? faultOf(error) : ScanFault::NotFolder;
+    }
+    if (errno == ELOOP) {
+        return ScanFault::LinkLoop;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        // A file on the way is no folder to list either: there is nothing of that name.
+        return lstat(named, &st) == 0 && S_ISLNK(st.st_mode) ? ScanFault::DanglingLink
+                                                             : ScanFault::Missing;
+    }
+    return faultOf(errno);
+}
+
 // O_NONBLOCK: a FIFO swapped in for a directory must not hang the open.
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
@@ -56,12 +121,17 @@ bool sameFile(const struct stat& st, const EntryAttributes& seen) {
 // Keeps `fd` as a ScanDir if fstat says it is the directory `expected` describes.
 ScanDir* adoptIfSame(int fd, const EntryAttributes& expected) {
     if (fd < 0) {
-        return nullptr;
+        return failed<ScanDir*>(nullptr);
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || !sameFile(st, expected)) {
+    if (fstat(fd, &st) != 0) {
+        lastFault = faultOf(errno);
         close(fd);
         return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode) || !sameFile(st, expected)) {
+        close(fd);
+        return failedWith<ScanDir*>(ScanFault::Changed, nullptr);
     }
     return new ScanDir{fd};
 }
@@ -80,13 +150,19 @@ bool isDotOrDotDot(const char* name) {
 
 } // namespace
 
+ScanFault LastScanFault() {
+    return lastFault;
+}
+
 ScanDir* OpenScanRoot(const char* path, EntryAttributes* self) {
     int fd = OpenPiecewise(AT_FDCWD, path, std::strlen(path), kDirFlags);
     if (fd < 0) {
-        return nullptr;
+        const int error = errno;
+        return failedWith<ScanDir*>(rootFault(path, error), nullptr);
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
+        lastFault = faultOf(errno);
         close(fd);
         return nullptr;
     }
@@ -101,10 +177,11 @@ ScanDir* OpenScanChild(ScanDir* parent, const char* name, const EntryAttributes&
 ScanDir* OpenScanChildDescribed(ScanDir* parent, const char* name, EntryAttributes* found) {
     int fd = openat(parent->fd, name, kDirFlags | O_NOFOLLOW);
     if (fd < 0) {
-        return nullptr;
+        return failed<ScanDir*>(nullptr);
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        lastFault = ScanFault::NotFolder; // fstat of an open descriptor fails only so
         close(fd);
         return nullptr;
     }
@@ -115,7 +192,7 @@ ScanDir* OpenScanChildDescribed(ScanDir* parent, const char* name, EntryAttribut
 bool QueryScanChild(ScanDir* parent, const char* name, EntryAttributes* out) {
     struct stat st;
     if (fstatat(parent->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return false;
+        return failed(false);
     }
     fill(st, out);
     return true;
@@ -140,7 +217,7 @@ bool ReadScanNames(ScanDir* dir, EntryNames& names) {
             if (errno == EINTR) {
                 continue;
             }
-            return any;
+            return any || failed(false);
         }
         if (n == 0) {
             return true;
@@ -160,7 +237,7 @@ bool QueryScanEntry(ScanDir* dir, const EntryNames& names, std::size_t index,
                     EntryAttributes* out) {
     struct stat st;
     if (fstatat(dir->fd, names.name(index), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return false;
+        return failed(false);
     }
     fill(st, out);
     return true;
@@ -171,22 +248,25 @@ bool QueryScanPath(const char* path, EntryAttributes* out) {
     struct stat st;
     if (length < PATH_MAX) {
         if (fstatat(AT_FDCWD, length ? path : ".", &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return false;
+            return failed(false);
         }
         fill(st, out);
         return true;
     }
     const char* slash = static_cast<const char*>(memrchr(path, '/', length));
     if (!slash) {
-        return false; // one name past the limit cannot exist
+        return failedWith(ScanFault::TooLong, false); // one name past the limit
     }
     std::size_t dirLength = slash == path ? 1 : static_cast<std::size_t>(slash - path);
     int fd = OpenPiecewise(AT_FDCWD, path, dirLength, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return failed(false);
     }
     const char* name = slash[1] ? slash + 1 : ".";
     bool ok = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!ok) {
+        lastFault = faultOf(errno);
+    }
     close(fd);
     if (ok) {
         fill(st, out);

@@ -1,7 +1,7 @@
 // Directory search and attribute queries of the Win32 kernel API, on POSIX.
 //
 // Two things differ from a plain translation, both on purpose:
-// - a search reads all names (with each entry's attributes, size and times) when it
+// - a search reads all names (with each entry's attributes and size) when it
 //   starts and closes the directory at once, so one search per level of a deep tree holds
 //   no descriptor per level;
 // - a path of PATH_MAX bytes or more is opened piecewise with the openat family,
@@ -48,14 +48,6 @@ DWORD errorFromErrno(int e) {
 
 void failWith(int e) {
     SetLastError(errorFromErrno(e));
-}
-
-// Windows counts 100 ns ticks from 1601-01-01.
-FILETIME toFileTime(const timespec& t) {
-    const uint64_t epochDelta = 11644473600ull;
-    uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + epochDelta) * 10000000ull +
-                     static_cast<uint64_t>(t.tv_nsec) / 100;
-    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
 DWORD attributesOf(mode_t mode) {
@@ -173,11 +165,10 @@ bool statNoFollow(const char* path, struct stat& st) {
            fstatat(where.dirfd, where.name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// A search keeps each entry's attributes, size and times as the find record carries them.
+// A search keeps each entry's attributes and size as the find record carries them.
 struct Found {
     DWORD attributes;
     DWORD sizeHigh, sizeLow;
-    FILETIME created, accessed, written;
 };
 
 // A search: the names of one directory, read at once, and the position of the next one.
@@ -195,9 +186,6 @@ bool matchesAll(const char* wildcard) {
 void fillFindData(const char* name, const Found& found, WIN32_FIND_DATAA* data) {
     std::memset(data, 0, sizeof(*data));
     data->dwFileAttributes = found.attributes;
-    data->ftCreationTime = found.created;
-    data->ftLastAccessTime = found.accessed;
-    data->ftLastWriteTime = found.written;
     data->nFileSizeHigh = found.sizeHigh;
     data->nFileSizeLow = found.sizeLow;
     std::size_t n = std::strlen(name);
@@ -226,12 +214,9 @@ Found foundOf(int dirFd, const dirent* e) {
         uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
         found.sizeHigh = static_cast<DWORD>(size >> 32);
         found.sizeLow = static_cast<DWORD>(size);
-        found.created = toFileTime(st.st_ctim);
-        found.accessed = toFileTime(st.st_atim);
-        found.written = toFileTime(st.st_mtim);
         return found;
     }
-    // Listed but not searchable: the kind from the listing, no size or times.
+    // Listed but not searchable: the kind from the listing, no size.
     if (e->d_type == DT_DIR) {
         found.attributes = FILE_ATTRIBUTE_DIRECTORY;
     } else if (e->d_type == DT_LNK) {
@@ -363,9 +348,6 @@ BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID out)
     }
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(out);
     data->dwFileAttributes = attributesOf(st.st_mode);
-    data->ftCreationTime = toFileTime(st.st_ctim);
-    data->ftLastAccessTime = toFileTime(st.st_atim);
-    data->ftLastWriteTime = toFileTime(st.st_mtim);
     uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data->nFileSizeLow = static_cast<DWORD>(size);

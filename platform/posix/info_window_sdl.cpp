@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "sdl_video.h"
+#include "wrap.h"
 
 namespace {
 
@@ -52,45 +53,15 @@ void FindFonts(const char* family, std::string& regular, std::string& bold) {
     FcFini();
 }
 
-// Length in bytes of the UTF-8 character that starts at `i` (the caller gives valid text).
-std::size_t CharLength(const std::string& s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    return std::min(n, s.size() - i);
-}
-
-// `line` in rows no wider than `width`, at most `maxRows` of them, each cut between
-// characters: after the last blank or '/' that fits when there is one, else after the
-// last character that fits.
+// `line` in rows no wider than `width` in `font`, at most `maxRows` of them, cut between
+// letters (WrapLine, wrap.h).
 std::vector<std::string> Wrap(TTF_Font* font, const std::string& line, int width,
                               std::size_t maxRows) {
-    std::vector<std::string> rows;
-    std::size_t offset = 0;
-    while (rows.size() < maxRows) {
-        int extent = 0, count = 0;
-        TTF_MeasureUTF8(font, line.c_str() + offset, width, &extent, &count);
-        std::size_t fit = offset;
-        for (int c = 0; c < count && fit < line.size(); ++c) {
-            fit += CharLength(line, fit);
-        }
-        if (fit >= line.size()) {
-            rows.push_back(line.substr(offset));
-            break;
-        }
-        std::size_t cut = fit;
-        for (std::size_t i = fit; i > offset; --i) {
-            if (line[i - 1] == ' ' || line[i - 1] == '/') {
-                cut = i;
-                break;
-            }
-        }
-        if (cut == offset) { // not even one character fits: show it all the same
-            cut = offset + CharLength(line, offset);
-        }
-        rows.push_back(line.substr(offset, cut - offset));
-        offset = cut;
-    }
-    return rows;
+    const auto fits = [font, width](const std::string& row) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font, row.c_str(), &w, &h) == 0 && w <= width;
+    };
+    return WrapLine(line, fits, maxRows);
 }
 
 struct Row {

@@ -1,9 +1,11 @@
-// The thread's message queue of the Win32 layer: posted messages, the window-system input
-// the program handles, the quit request, WM_PAINT for windows that need painting, and the
-// quit signals (SIGINT, SIGTERM), which this file alone handles.
+// The thread's message queue of the Win32 layer: messages tests inject, the window-system
+// input the program handles, the quit request, WM_PAINT for windows that need painting,
+// and the quit signals (SIGINT, SIGTERM), which this file alone handles.
 #include "window_sdl.h"
+#include "window_test_seam.h"
 
 #include "sdl_video.h"
+#include "window_wait.h"
 
 #include <algorithm>
 #include <csignal>
@@ -12,12 +14,12 @@
 
 namespace {
 
-std::deque<MSG> posted; // PostMessageA, in posting order
+std::deque<MSG> posted; // window_test_seam::InjectMessage, in order
 std::deque<MSG> input;  // translated events that a PM_NOREMOVE peek or a filter left
 bool quitRequested = false;
 int quitCode = 0;
 
-// Set by the signal handler, taken by the queue: a close request to the oldest window.
+// Set by the signal handler, taken by the queue: a close request to the window.
 volatile std::sig_atomic_t quitSignalled = 0;
 // Whether a window exists to be asked to close; read by the handler.
 volatile std::sig_atomic_t windowsOpen = 0;
@@ -124,12 +126,11 @@ MSG translate(const SDL_Event& event) {
     return m;
 }
 
-// The oldest window that needs painting, or null.
+// The window if it needs painting, or null.
 HWND windowToPaint(HWND filter) {
-    for (HWND w = sdl_layer::FirstWindow(); w; w = sdl_layer::NextWindow(w)) {
-        if (w->needsPaint && !w->destroying && (filter == nullptr || filter == w)) {
-            return w;
-        }
+    HWND w = sdl_layer::FirstWindow();
+    if (w && w->needsPaint && !w->destroying && (filter == nullptr || filter == w)) {
+        return w;
     }
     return nullptr;
 }
@@ -234,6 +235,11 @@ BOOL WaitMessage() {
     }
 }
 
+int WindowMessageDescriptor() {
+    HWND first = sdl_layer::FirstWindow();
+    return first ? sdl_video::DisplayDescriptor(first->sdl) : -1;
+}
+
 BOOL TranslateMessage(const MSG* message) {
     if (message == nullptr) {
         return FALSE;
@@ -252,25 +258,9 @@ LRESULT DispatchMessageA(const MSG* message) {
     return message->hwnd->proc(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window != nullptr && !sdl_layer::IsWindow(window)) {
-        return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
-    }
-    posted.push_back(MSG{window, message, wParam, lParam, SDL_GetTicks(), {0, 0}});
-    return TRUE;
-}
-
 void PostQuitMessage(int exitCode) {
     quitRequested = true;
     quitCode = exitCode;
-}
-
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
-    if (!sdl_layer::IsWindow(window)) {
-        return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
-    }
-    window->needsPaint = true;
-    return TRUE;
 }
 
 BOOL ValidateRect(HWND window, const RECT*) {
@@ -293,4 +283,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
     default:
         return 0;
     }
+}
+
+bool window_test_seam::InjectMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window != nullptr && !sdl_layer::IsWindow(window)) {
+        return sdl_layer::Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
+    }
+    posted.push_back(MSG{window, message, wParam, lParam, SDL_GetTicks(), {0, 0}});
+    return true;
 }

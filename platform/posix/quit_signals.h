@@ -5,7 +5,7 @@
 
 namespace sdl_layer {
 
-// Makes SIGINT and SIGTERM a close request to the oldest window while one exists
+// Makes SIGINT and SIGTERM a close request to the window while one exists
 // (WM_CLOSE through the queue), and an exit with status 0 while none does. SDL is told
 // to leave them alone.
 void HandleQuitSignals();

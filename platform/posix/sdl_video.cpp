@@ -54,4 +54,13 @@ void WaitForDisplay(SDL_Window* window, int timeoutMs) {
     SDL_Delay(timeoutMs < 10 ? timeoutMs : 10);
 }
 
+int DisplayDescriptor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        return ConnectionNumber(info.info.x11.display);
+    }
+    return -1;
+}
+
 } // namespace sdl_video

@@ -1,5 +1,5 @@
-// Private to the POSIX backend: how the units that open SDL windows of their own pick the
-// video driver, the same way the program's window layer does.
+// Private to the POSIX backend: the one choice of SDL's video driver, made for the window
+// layer and for the units that open SDL windows of their own.
 #pragma once
 
 #include <string>
@@ -24,5 +24,9 @@ bool Start(std::string& problem);
 // itself with an X event sent to the window from a second connection: one still on its
 // way when the window is destroyed ends the program with an X error (BadWindow).
 void WaitForDisplay(SDL_Window* window, int timeoutMs);
+
+// The descriptor of the display connection of `window`, for a wait of one's own; -1 when
+// there is none to wait on (no window, another driver than X11).
+int DisplayDescriptor(SDL_Window* window);
 
 } // namespace sdl_video

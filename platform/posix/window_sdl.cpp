@@ -3,6 +3,8 @@
 #include "window_sdl.h"
 
 #include "errors_posix.h"
+#include "sdl_video.h"
+#include "window_test_seam.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,7 +31,8 @@ struct WindowClass {
 };
 
 std::vector<WindowClass> classes;
-std::vector<std::unique_ptr<HWND__>> windows; // in creation order
+// The one window: the program opens one at a time, so the layer keeps no more.
+std::unique_ptr<HWND__> theWindow;
 std::vector<std::unique_ptr<HGLRC__>> contexts;
 ATOM nextAtom = 0xC000;
 bool videoUp = false;
@@ -53,39 +56,25 @@ WindowClass* findClass(const char* name) {
     return nullptr;
 }
 
-bool nonEmpty(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
 bool startVideo() {
     if (videoUp) {
         return true;
-    }
-    bool driverChosenHere = !nonEmpty("SDL_VIDEODRIVER");
-    if (driverChosenHere) {
-        // Left alone, SDL falls back to an invisible offscreen surface when no display
-        // answers, and the program would draw for nobody. Wayland only when it is there:
-        // its client library complains on stderr when it is not.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, nonEmpty("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
     }
     // Closing a window says so itself (WM_CLOSE).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The quit signals belong to the message queue (sdl_layer::HandleQuitSignals).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl_layer::HandleQuitSignals();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (driverChosenHere && !nonEmpty("DISPLAY") && !nonEmpty("WAYLAND_DISPLAY")) {
-            return sdl_layer::Fail(ERROR_NOT_SUPPORTED, "no display (DISPLAY is not set)");
-        }
-        return sdl_layer::Fail(ERROR_NOT_SUPPORTED, std::string("no display: ") + SDL_GetError());
+    std::string problem;
+    if (!sdl_video::Start(problem)) {
+        return sdl_layer::Fail(ERROR_NOT_SUPPORTED, problem);
     }
     videoUp = true;
     return true;
 }
 
 void stopVideoIfIdle() {
-    if (videoUp && windows.empty() && contexts.empty()) {
+    if (videoUp && !theWindow && contexts.empty()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoUp = false;
         sdl_layer::ForgetInput();
@@ -163,12 +152,7 @@ bool recreate(HWND window, const PixelBuffers& buffers) {
 }
 
 HWND ownerOf(HDC dc) {
-    for (auto& w : windows) {
-        if (&w->dc == dc) {
-            return w.get();
-        }
-    }
-    return nullptr;
+    return theWindow && &theWindow->dc == dc ? theWindow.get() : nullptr;
 }
 
 bool isContext(HGLRC context) {
@@ -193,30 +177,15 @@ bool PixelBuffers::operator==(const PixelBuffers& o) const {
 namespace sdl_layer {
 
 HWND WindowFromId(Uint32 id) {
-    for (auto& w : windows) {
-        if (SDL_GetWindowID(w->sdl) == id) {
-            return w.get();
-        }
-    }
-    return nullptr;
+    return theWindow && SDL_GetWindowID(theWindow->sdl) == id ? theWindow.get() : nullptr;
 }
 
 HWND FirstWindow() {
-    return windows.empty() ? nullptr : windows.front().get();
-}
-
-HWND NextWindow(HWND window) {
-    for (std::size_t i = 0; i + 1 < windows.size(); ++i) {
-        if (windows[i].get() == window) {
-            return windows[i + 1].get();
-        }
-    }
-    return nullptr;
+    return theWindow.get();
 }
 
 bool IsWindow(HWND window) {
-    return window != nullptr && std::any_of(windows.begin(), windows.end(),
-                                            [window](const auto& w) { return w.get() == window; });
+    return window != nullptr && window == theWindow.get();
 }
 
 bool Fail(DWORD code, const std::string& text) {
@@ -250,10 +219,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     if (it == classes.end()) {
         return Fail(ERROR_CLASS_DOES_NOT_EXIST, "no such window class");
     }
-    for (auto& w : windows) {
-        if (sameName(w->className, className)) {
-            return Fail(ERROR_CLASS_HAS_WINDOWS, "windows of the class still exist");
-        }
+    if (theWindow && sameName(theWindow->className, className)) {
+        return Fail(ERROR_CLASS_HAS_WINDOWS, "a window of the class still exists");
     }
     classes.erase(it);
     return TRUE;
@@ -266,6 +233,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (windowClass == nullptr) {
         Fail(ERROR_CANNOT_FIND_WND_CLASS,
              std::string("no window class named ") + (className ? className : "(null)"));
+        return nullptr;
+    }
+    if (theWindow) {
+        Fail(ERROR_NOT_SUPPORTED, "a window is already open: one at a time here");
         return nullptr;
     }
     if (!startVideo()) {
@@ -287,7 +258,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     HWND handle = window.get();
     // A window shown at creation has all of it to paint, as on Windows.
     handle->needsPaint = (style & WS_VISIBLE) != 0;
-    windows.push_back(std::move(window));
+    theWindow = std::move(window);
     sdl_layer::SetWindowsOpen(true);
 
     CREATESTRUCTA create{
@@ -301,16 +272,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return handle;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
-    for (auto& w : windows) {
-        if (w->destroying || (className && !sameName(w->className, className))) {
-            continue;
-        }
-        if (windowName == nullptr || std::string(SDL_GetWindowTitle(w->sdl)) == windowName) {
-            return w.get();
-        }
-    }
-    return nullptr;
+HWND window_test_seam::LiveWindow() {
+    return theWindow && !theWindow->destroying ? theWindow.get() : nullptr;
 }
 
 BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) {
@@ -338,9 +301,8 @@ BOOL DestroyWindow(HWND window) {
     window->proc(window, WM_DESTROY, 0, 0);
     SDL_DestroyWindow(window->sdl);
     sdl_layer::DropMessagesOf(window);
-    windows.erase(std::find_if(windows.begin(), windows.end(),
-                               [window](const auto& w) { return w.get() == window; }));
-    sdl_layer::SetWindowsOpen(!windows.empty());
+    theWindow.reset();
+    sdl_layer::SetWindowsOpen(false);
     stopVideoIfIdle();
     return TRUE;
 }

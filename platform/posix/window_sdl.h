@@ -32,7 +32,7 @@ struct HWND__ {
     PixelBuffers buffers; // those the SDL window was created with
     HDC__ dc{this};
     bool destroying = false;
-    bool needsPaint = false; // WM_PAINT is due: shown, exposed or invalidated, not validated
+    bool needsPaint = false; // WM_PAINT is due: shown or exposed, not validated since
 };
 
 struct HGLRC__ {
@@ -44,11 +44,8 @@ namespace sdl_layer {
 // The live window whose SDL window has `id`, or null.
 HWND WindowFromId(Uint32 id);
 
-// The oldest live window, or null.
+// The live window (there is one at most), or null.
 HWND FirstWindow();
-
-// The live window created after `window`, or null.
-HWND NextWindow(HWND window);
 
 // True while `window` is a live window of this layer.
 bool IsWindow(HWND window);

@@ -29,6 +29,45 @@ struct ScanDir {
 
 namespace {
 
+thread_local ScanFault lastFault = ScanFault::None;
+
+ScanFault FaultOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return ScanFault::Missing;
+    case ERROR_DIRECTORY:
+        return ScanFault::NotFolder;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return ScanFault::Denied;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return ScanFault::NoDescriptors;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ScanFault::TooLong;
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return ScanFault::LinkLoop;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_READ_FAULT:
+        return ScanFault::InputOutput;
+    default:
+        return ScanFault::Other;
+    }
+}
+
+// Records the reason of the last Win32 error and returns `result`, for the failing returns.
+template <typename T> T Failed(T result) {
+    lastFault = FaultOf(GetLastError());
+    return result;
+}
+
+template <typename T> T FailedWith(ScanFault fault, T result) {
+    lastFault = fault;
+    return result;
+}
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A reparse point whose tag is not told (0, as Wine gives it) is taken for a link: the
@@ -87,7 +126,7 @@ HANDLE OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access,
     unicode.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
     unicode.MaximumLength = unicode.Length;
     if (name.empty() || name.size() * sizeof(wchar_t) > 0xFFFF) {
-        return INVALID_HANDLE_VALUE;
+        return FailedWith(ScanFault::TooLong, INVALID_HANDLE_VALUE);
     }
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, parent, nullptr);
@@ -98,21 +137,25 @@ HANDLE OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access,
         options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
             FILE_OPEN_FOR_BACKUP_INTENT,
         nullptr, 0);
-    return result >= 0 ? h : INVALID_HANDLE_VALUE;
+    if (result < 0) {
+        lastFault = FaultOf(RtlNtStatusToDosError(result));
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
 }
 
 // Keeps the open folder `h` as a ScanDir named `path` if it is the very directory
 // `expected` describes; closes it otherwise.
 ScanDir* AdoptIfSame(HANDLE h, std::wstring path, const EntryAttributes& expected) {
     if (h == INVALID_HANDLE_VALUE) {
-        return nullptr;
+        return nullptr; // the reason is recorded
     }
     EntryAttributes found;
     if (!Describe(h, &found) || found.kind != EntryKind::Directory ||
         (expected.fileId != 0 &&
          (found.volume != expected.volume || found.fileId != expected.fileId))) {
         CloseHandle(h);
-        return nullptr;
+        return FailedWith<ScanDir*>(ScanFault::Changed, nullptr);
     }
     return new ScanDir{h, std::move(path), found.volume, {}};
 }
@@ -122,14 +165,14 @@ ScanDir* AdoptIfSame(HANDLE h, std::wstring path, const EntryAttributes& expecte
 ScanDir* OpenIfSame(const std::wstring& path, const EntryAttributes& expected) {
     HANDLE h = OpenNoFollow(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
     if (h == INVALID_HANDLE_VALUE) {
-        return nullptr;
+        return Failed<ScanDir*>(nullptr);
     }
     EntryAttributes found;
     if (!Describe(h, &found) || found.kind != EntryKind::Directory ||
         (expected.fileId != 0 &&
          (found.volume != expected.volume || found.fileId != expected.fileId))) {
         CloseHandle(h);
-        return nullptr;
+        return FailedWith<ScanDir*>(ScanFault::Changed, nullptr);
     }
     return new ScanDir{h, path, found.volume, {}};
 }
@@ -140,17 +183,21 @@ bool IsDotOrDotDot(const wchar_t* name, std::size_t length) {
 
 } // namespace
 
+ScanFault LastScanFault() {
+    return lastFault;
+}
+
 ScanDir* OpenScanRoot(const char* path, EntryAttributes* self) {
     std::wstring full = win32_layer::LongPath(*path ? path : ".");
     // The root given by the user is followed if it is a link, as any path of the user's.
     HANDLE h = CreateFileW(full.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                            kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return nullptr;
+        return Failed<ScanDir*>(nullptr);
     }
     if (!Describe(h, self) || self->kind != EntryKind::Directory) {
         CloseHandle(h);
-        return nullptr;
+        return FailedWith<ScanDir*>(ScanFault::NotFolder, nullptr);
     }
     if (full.size() > 1 && full.back() == L'\\' && full[full.size() - 2] != L':') {
         full.pop_back();
@@ -174,7 +221,7 @@ ScanDir* OpenScanChildDescribed(ScanDir* parent, const char* name, EntryAttribut
     ScanDir* dir = OpenScanChild(parent, name, EntryAttributes{}); // no file id: no check
     if (dir && !Describe(dir->handle, found)) {
         CloseScanDir(dir);
-        return nullptr;
+        return Failed<ScanDir*>(nullptr);
     }
     return dir;
 }
@@ -182,7 +229,7 @@ ScanDir* OpenScanChildDescribed(ScanDir* parent, const char* name, EntryAttribut
 bool QueryScanChild(ScanDir* parent, const char* name, EntryAttributes* out) {
     HANDLE h = OpenRelative(parent->handle, win32_layer::ToUtf16(name), FILE_READ_ATTRIBUTES, 0);
     if (h == INVALID_HANDLE_VALUE) {
-        return false;
+        return false; // the reason is recorded
     }
     const bool ok = Describe(h, out);
     CloseHandle(h);
@@ -198,7 +245,7 @@ ScanDir* OpenScanParent(ScanDir* dir, const EntryAttributes& expected) {
             cut + 1 < dir->path.size()) {
             return OpenIfSame(dir->path.substr(0, cut + 1), expected);
         }
-        return nullptr;
+        return FailedWith<ScanDir*>(ScanFault::Missing, nullptr);
     }
     return OpenIfSame(dir->path.substr(0, cut), expected);
 }
@@ -244,7 +291,7 @@ bool ReadScanNames(ScanDir* dir, EntryNames& names) {
             at += e->NextEntryOffset;
         }
     }
-    return GetLastError() == ERROR_NO_MORE_FILES || any;
+    return GetLastError() == ERROR_NO_MORE_FILES || any || Failed(false);
 }
 
 bool QueryScanEntry(ScanDir* dir, const EntryNames& names, std::size_t index,
@@ -266,7 +313,7 @@ bool QueryScanEntry(ScanDir* dir, const EntryNames& names, std::size_t index,
 bool QueryScanPath(const char* path, EntryAttributes* out) {
     HANDLE h = OpenNoFollow(win32_layer::LongPath(*path ? path : "."), FILE_READ_ATTRIBUTES);
     if (h == INVALID_HANDLE_VALUE) {
-        return false;
+        return Failed(false);
     }
     const bool ok = Describe(h, out);
     CloseHandle(h);

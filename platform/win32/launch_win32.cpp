@@ -1,12 +1,10 @@
-// Starting a program with one argument, on Windows.
-//
-// CreateProcessW with the program's full path as the application, so the system searches
-// nothing itself, and a command line quoted by the rules the C runtime parses it with, so
-// blanks, quotes, backslashes and &|<>^% arrive as they were. The lookup never falls back
-// on the working directory: that folder holds the user's chemin.txt and may be any folder.
-// PATH entries that are not absolute (relative, "C:x", "\x") depend on it, and are skipped.
+// The launch primitives on Windows: the attributes to probe, CreateProcessW to start
+// with the program's full path as the application (so the system searches nothing
+// itself) and a command line quoted by the rules the C runtime parses it with (so
+// blanks, quotes, backslashes and &|<>^% arrive as they were), and a wait that wakes for
+// the thread's messages too where the caller keeps a window painted.
 
-#include "launch.h"
+#include "launch_system.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,11 +18,6 @@
 
 namespace {
 
-bool IsRunnable(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 bool IsAbsoluteFolder(const std::wstring& folder) {
     const bool drive =
         folder.size() >= 3 &&
@@ -33,13 +26,6 @@ bool IsAbsoluteFolder(const std::wstring& folder) {
     const bool server = folder.size() >= 3 && (folder[0] == L'\\' || folder[0] == L'/') &&
                         (folder[1] == L'\\' || folder[1] == L'/');
     return drive || server;
-}
-
-std::wstring Join(std::wstring folder, const std::wstring& name) {
-    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') {
-        folder += L'\\';
-    }
-    return folder + name;
 }
 
 // Folder of the running executable; empty when the system does not tell.
@@ -68,51 +54,6 @@ std::wstring SearchPath() {
     std::vector<wchar_t> buffer(n);
     const DWORD got = GetEnvironmentVariableW(L"PATH", buffer.data(), n);
     return got < n ? std::wstring(buffer.data(), got) : std::wstring();
-}
-
-// Full path of the program to run, or empty when there is none; `searched` then lists
-// where it was looked for.
-std::wstring FindProgram(const std::wstring& name, std::string& searched) {
-    const std::wstring folder = ExecutableFolder();
-    if (!folder.empty()) {
-        if (IsRunnable(Join(folder, name))) {
-            return Join(folder, name);
-        }
-        searched = "beside the program, in " + win32_layer::ToUtf8(folder);
-    } else {
-        searched = "not beside the program (its folder is unknown)";
-    }
-    const std::wstring path = SearchPath();
-    std::wstring pathFolders;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find(L';', start);
-        if (end == std::wstring::npos) {
-            end = path.size();
-        }
-        std::wstring entry = path.substr(start, end - start);
-        // An entry may be quoted as a whole, for the blanks of "C:\Program Files".
-        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') {
-            entry = entry.substr(1, entry.size() - 2);
-        }
-        if (IsAbsoluteFolder(entry)) {
-            if (IsRunnable(Join(entry, name))) {
-                return Join(entry, name);
-            }
-            pathFolders += (pathFolders.empty() ? L"" : L";") + entry;
-        }
-        start = end + 1;
-    }
-    searched += pathFolders.empty()
-                    ? ", and PATH has no absolute folder"
-                    : ", and in the folders of PATH " + win32_layer::ToUtf8(pathFolders);
-    return {};
-}
-
-bool ValidChange(const EnvironmentChange& change) {
-    return !change.name.empty() && change.name.find('=') == std::string::npos &&
-           change.name.find('\0') == std::string::npos &&
-           (!change.value || change.value->find('\0') == std::string::npos);
 }
 
 bool SameName(const std::wstring& entry, const std::wstring& name) {
@@ -184,19 +125,6 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
     line += L'"';
 }
 
-bool EndsWithExe(const std::string& name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return end == ".exe";
-}
-
 // Inheritable copies of this process's standard handles, for the child to write where the
 // viewer writes; a GUI process passes them only when asked to. Closes them when done.
 struct StandardHandles {
@@ -259,44 +187,107 @@ struct InheritOnly {
 
 } // namespace
 
-int RunProgramAndWait(const char* program, const char* argument) {
-    return RunProgramAndWait(program, argument, {}, nullptr);
-}
+namespace {
 
-int RunProgramAndWait(const char* program, const char* argument,
-                      const std::vector<EnvironmentChange>& changes, std::string* failure) {
-    std::string ignored;
-    std::string& why = failure ? *failure : ignored;
-    if (program == nullptr || argument == nullptr || *program == '\0' ||
-        std::strpbrk(program, "/\\:") != nullptr) {
-        why = "no program name, or a name holding a folder";
-        return -1;
+// Longest value of one variable Windows keeps, in UTF-16 units, its NUL not counted.
+constexpr std::size_t kLongestVariable = 32766;
+
+// Waits for the process, serving the thread's messages meanwhile when the caller asked.
+bool WaitFor(HANDLE process, const WaitHooks& hooks) {
+    if (!hooks.onDisplayEvent) {
+        return WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0;
     }
-    for (const EnvironmentChange& change : changes) {
-        if (!ValidChange(change)) {
-            why = "a variable of its environment has no valid name or value";
-            return -1;
+    for (;;) {
+        // Messages already in the queue would not wake the wait: serve them first.
+        hooks.onDisplayEvent();
+        const DWORD woke = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) {
+            return true;
+        }
+        if (woke != WAIT_OBJECT_0 + 1) {
+            return false;
         }
     }
-    std::string name(program);
-    if (!EndsWithExe(name)) {
-        name += ".exe";
-    }
-    std::string searched;
-    const std::wstring path = FindProgram(win32_layer::ToUtf16(name), searched);
-    if (path.empty()) {
-        why = name + " not found " + searched;
-        return -1;
-    }
-    const std::string shownPath = win32_layer::ToUtf8(path);
+}
 
+} // namespace
+
+namespace launch_system {
+
+bool NamesAFolder(const char* name) {
+    return std::strpbrk(name, "/\\:") != nullptr;
+}
+
+std::string ProgramFile(const std::string& name) {
+    std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+    for (char& c : end) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return end == ".exe" ? name : name + ".exe";
+}
+
+std::string ExecutableFolder() {
+    return win32_layer::ToUtf8(::ExecutableFolder());
+}
+
+std::vector<std::string> SearchFolders(std::string* all) {
+    const std::wstring path = SearchPath();
+    std::vector<std::string> folders;
+    all->clear();
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(L';', start);
+        if (end == std::wstring::npos) {
+            end = path.size();
+        }
+        std::wstring entry = path.substr(start, end - start);
+        // An entry may be quoted as a whole, for the blanks of "C:\Program Files".
+        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') {
+            entry = entry.substr(1, entry.size() - 2);
+        }
+        if (IsAbsoluteFolder(entry)) {
+            folders.push_back(win32_layer::ToUtf8(entry));
+            *all += (all->empty() ? "" : ";") + folders.back();
+        }
+        start = end + 1;
+    }
+    return folders;
+}
+
+std::string Join(const std::string& folder, const std::string& file) {
+    return !folder.empty() && folder.back() != '\\' && folder.back() != '/' ? folder + "\\" + file
+                                                                            : folder + file;
+}
+
+Probe ProbeProgram(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(win32_layer::ToUtf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return Probe::Missing;
+    }
+    // Windows has no execute bit to read here; what may not run fails to start.
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? Probe::NotAFile : Probe::Runnable;
+}
+
+Spawned SpawnAndWait(const std::string& shownPath, const char* argument,
+                     const std::vector<EnvironmentChange>& changes, const WaitHooks& hooks) {
+    Spawned run;
+    const std::wstring path = win32_layer::ToUtf16(shownPath);
     std::wstring line;
     AppendQuoted(line, path);
     line += L' ';
     AppendQuoted(line, win32_layer::ToUtf16(argument));
     if (line.size() >= 32767) {
-        why = "the argument is longer than a command line may be";
-        return -1;
+        run.why = "the argument is longer than a command line may be";
+        return run;
+    }
+    for (const EnvironmentChange& change : changes) {
+        if (change.value && win32_layer::ToUtf16(*change.value).size() > kLongestVariable) {
+            run.tooBig = true;
+            run.why = "cannot start " + shownPath + ": " + change.name + " is too long";
+            return run;
+        }
     }
     std::wstring environment;
     DWORD flags = 0;
@@ -331,20 +322,22 @@ int RunProgramAndWait(const char* program, const char* argument,
     if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, inherit, flags,
                         environment.empty() ? nullptr : environment.data(), nullptr,
                         &startup.StartupInfo, &process)) {
-        why = "cannot start " + shownPath + ": " + PlatformErrorText();
-        return -1;
+        run.why = "cannot start " + shownPath + ": " + PlatformErrorText();
+        return run;
     }
     CloseHandle(process.hThread);
     DWORD status = 0;
-    const bool ended = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                       GetExitCodeProcess(process.hProcess, &status);
+    const bool ended =
+        WaitFor(process.hProcess, hooks) && GetExitCodeProcess(process.hProcess, &status);
     if (!ended) {
-        why = "lost track of " + shownPath + ": " + PlatformErrorText();
+        run.why = "lost track of " + shownPath + ": " + PlatformErrorText();
     }
     CloseHandle(process.hProcess);
-    if (!ended) {
-        return -1;
+    if (ended) {
+        // Windows' exit codes have 32 bits; the low byte is what a POSIX wait would keep.
+        run.status = static_cast<int>(status & 0xFF);
     }
-    // Windows' exit codes have 32 bits; the low byte is what a POSIX wait would keep.
-    return static_cast<int>(status & 0xFF);
+    return run;
 }
+
+} // namespace launch_system

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "utf8_win32.h"
+
 bool StderrIsTerminal() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
@@ -21,11 +23,7 @@ void WriteStderr(const std::string& bytes) {
     DWORD mode = 0;
     if (GetConsoleMode(err, &mode)) {
         // The console takes UTF-16; the line is UTF-8.
-        const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(),
-                                               static_cast<int>(bytes.size()), nullptr, 0);
-        std::wstring wide(static_cast<std::size_t>(length), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                            length);
+        const std::wstring wide = win32_layer::ToUtf16(bytes);
         DWORD written = 0;
         WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;

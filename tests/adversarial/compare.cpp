@@ -40,23 +40,27 @@ void expectLeaf(const Records& r, const std::string& path) {
 void scanAndCompare(const std::string& root, const ScanToolOptions& options, Records& scanned) {
     ScanRun run = runScanTool(root, options);
     ASSERT_TRUE(run.finished) << "the scan did not end within " << options.timeoutSeconds << " s";
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
-        << "scan status " << run.status << ", stderr: " << run.err;
     std::string error;
     scanned = parseRecords(run.out, error);
     ASSERT_TRUE(error.empty()) << "scan output: " << error;
 
     Records expected;
+    bool incomplete = false;
     std::optional<ScopedCwd> there;
     if (!options.workingDirectory.empty()) {
         there.emplace(options.workingDirectory);
     }
     if (options.asNobody) {
-        expected = walkTreeAsNobody(root, error);
+        expected = walkTreeAsNobody(root, error, &incomplete);
         ASSERT_TRUE(error.empty()) << error;
     } else {
-        expected = walkTree(root);
+        expected = walkTree(root, &incomplete);
     }
+    // Status 1, as du's, exactly when something there could not be read; said on stderr.
+    const int status = incomplete ? 1 : 0;
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == status)
+        << "scan status " << run.status << " where " << status << " was due, stderr: " << run.err;
+    EXPECT_EQ(run.err.empty(), !incomplete) << run.err;
     ASSERT_EQ(expected.count(root), 1u) << "the walk gave no root record";
 
     int shownDifferences = 0;
@@ -94,12 +98,15 @@ void expectSameAtEveryThreadCount(const std::string& root, const ScanToolOptions
         return runScanTool(root, withThreads);
     };
     const ScanRun single = runWith(1);
-    ASSERT_TRUE(single.finished && WIFEXITED(single.status) && WEXITSTATUS(single.status) == 0)
+    // Status 0, or 1 with what could not be read on stderr: the same at every count.
+    ASSERT_TRUE(single.finished && WIFEXITED(single.status) &&
+                WEXITSTATUS(single.status) == (single.err.empty() ? 0 : 1))
         << "-j 1: status " << single.status << ", stderr: " << single.err;
     for (int threads : threadCounts) {
         const ScanRun run = runWith(threads);
-        ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        ASSERT_TRUE(run.finished && WIFEXITED(run.status) && run.status == single.status)
             << "-j " << threads << ": status " << run.status << ", stderr: " << run.err;
+        EXPECT_EQ(run.err, single.err) << "-j " << threads;
         if (run.out != single.out) {
             std::size_t at = 0;
             while (at < run.out.size() && at < single.out.size() && run.out[at] == single.out[at]) {

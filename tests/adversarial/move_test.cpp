@@ -63,13 +63,23 @@ class DescriptorLimit {
     rlimit old_{};
 };
 
-class MoveDuringScan : public testing::TestWithParam<unsigned> {};
+struct MoveCase {
+    unsigned threads;
+    rlim_t descriptors; // 20: none left to keep a folder open for its sub-folders
+};
+
+class MoveDuringScan : public testing::TestWithParam<MoveCase> {};
 
 TEST_P(MoveDuringScan, NeverLeadsOutOfTheTree) {
     TempTree t;
     t.dir("root");
     t.dir("root/top");
     t.file("root/steady", 1234);
+    // A folder that never moves: a climb that fails must not cost it its entries.
+    t.dir("root/keep");
+    for (int i = 0; i < 50; ++i) {
+        t.file("root/keep/k" + std::to_string(i), 10);
+    }
     t.dir("outside");
     t.file("outside/marker", 1);
     // 60 levels, two sub-folders each, below the folder that moves: deeper than the
@@ -108,15 +118,18 @@ TEST_P(MoveDuringScan, NeverLeadsOutOfTheTree) {
     });
     int escaped = 0;
     {
-        DescriptorLimit few(48);
+        DescriptorLimit few(GetParam().descriptors);
         ScanOptions options;
-        options.threads = GetParam();
+        options.threads = GetParam().threads;
         for (int i = 0; i < 300; ++i) {
             ScanRoot(t.at("root").c_str(), options);
             Tree::SNode* root = tree->getRoot();
             escaped += holdsNamed(root, "marker") ? 1 : 0;
             ASSERT_NE(childNamed(root, "steady"), nullptr);
             ASSERT_EQ(childNamed(root, "steady")->weight, 1234);
+            ASSERT_NE(childNamed(root, "keep"), nullptr);
+            ASSERT_EQ(childNamed(root, "keep")->getNbChild(), 50u) << "scan " << i;
+            ASSERT_EQ(childNamed(root, "keep")->weight, 500) << "scan " << i;
         }
     }
     stop = true;
@@ -127,7 +140,12 @@ TEST_P(MoveDuringScan, NeverLeadsOutOfTheTree) {
     EXPECT_EQ(escaped, 0) << "scans that listed the folder outside the tree";
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, MoveDuringScan, testing::Values(1u, 2u, 8u),
-                         [](const auto& info) { return "j" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Threads, MoveDuringScan,
+                         testing::Values(MoveCase{1, 48}, MoveCase{2, 48}, MoveCase{8, 48},
+                                         MoveCase{1, 20}, MoveCase{2, 20}),
+                         [](const auto& info) {
+                             return "j" + std::to_string(info.param.threads) + "_nofile" +
+                                    std::to_string(info.param.descriptors);
+                         });
 
 } // namespace

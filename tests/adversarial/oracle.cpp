@@ -1,5 +1,6 @@
 #include "oracle.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -19,15 +20,29 @@ struct Entry {
     struct stat st;
 };
 
+// Set when something that is there could not be read: a directory not listed, an entry
+// whose attributes are refused.
+bool* incompleteWalk = nullptr;
+
+void unreadable() {
+    if (incompleteWalk) {
+        *incompleteWalk = true;
+    }
+}
+
 // The entries of the open directory `fd` but "." and "..", each with its lstat.
 bool readEntries(int fd, std::vector<Entry>& entries) {
     std::vector<std::string> names;
     if (!entryNames(fd, names)) {
+        unreadable();
         return false;
     }
     for (std::string& name : names) {
         Entry entry{std::move(name), false, {}};
         entry.known = fstatat(fd, entry.name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!entry.known && errno != ENOENT) {
+            unreadable();
+        }
         entries.push_back(std::move(entry));
     }
     return true;
@@ -51,15 +66,20 @@ struct Level {
 
 // A child's path as the scan forms it: an empty root stands for the working directory,
 // whose entries go by their bare names.
+// A root ending with a slash is not given a second one.
 std::string childPath(const std::string& parent, const std::string& name) {
-    return parent.empty() ? name : parent + "/" + name;
+    return parent.empty() || parent.back() == '/' ? parent + name : parent + "/" + name;
 }
 
 } // namespace
 
-Records walkTree(const std::string& root) {
+Records walkTree(const std::string& root, bool* incomplete) {
     Records out;
+    incompleteWalk = incomplete;
     int fd = open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        unreadable(); // the root itself, whatever the reason
+    }
     std::vector<Entry> entries;
     if (fd < 0 || !readEntries(fd, entries) || entries.empty()) {
         struct stat st;
@@ -96,6 +116,9 @@ Records walkTree(const std::string& root) {
         const std::string path = childPath(top.path, e.name);
         if (isDirectory(e)) {
             int sub = openat(fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 && errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+                unreadable();
+            }
             std::vector<Entry> subEntries;
             if (sub >= 0 && readEntries(sub, subEntries) && !subEntries.empty()) {
                 bool descends = false;
@@ -130,7 +153,7 @@ Records walkTree(const std::string& root) {
     return out;
 }
 
-Records walkTreeAsNobody(const std::string& root, std::string& error) {
+Records walkTreeAsNobody(const std::string& root, std::string& error, bool* incomplete) {
     const passwd* user = getpwnam("nobody");
     const group* grp = getgrnam("nogroup");
     if (!user || !grp) {
@@ -146,8 +169,9 @@ Records walkTreeAsNobody(const std::string& root, std::string& error) {
             return 3;
         }
         std::string out;
+        bool missed = false;
         try {
-            for (const auto& [path, weight] : walkTree(root)) {
+            for (const auto& [path, weight] : walkTree(root, &missed)) {
                 appendRecord(out, weight, path);
             }
         } catch (const std::exception&) {
@@ -161,10 +185,14 @@ Records walkTreeAsNobody(const std::string& root, std::string& error) {
             }
             done += static_cast<std::size_t>(n);
         }
-        return 0;
+        return missed ? 6 : 0;
     };
     const Captured run = runCaptured(walk, 600 * 1000);
-    if (!run.finished || exitCode(run.status) != 0) {
+    const bool missed = run.finished && exitCode(run.status) == 6;
+    if (incomplete) {
+        *incomplete = missed;
+    }
+    if (!run.finished || (exitCode(run.status) != 0 && !missed)) {
         error = "the walk as nobody failed, status " + std::to_string(run.status) + " " + run.err;
         return {};
     }

@@ -13,9 +13,14 @@
 
 #include "records.h"
 
+// Paths are joined as the scan joins them: a root ending with "/" gets no second one.
+// `incomplete`, when given, is set when something there could not be read: the root or a
+// directory not listed (for another reason than its being gone or no directory), an
+// entry whose attributes are refused. Not reentrant: one walk at a time per process.
+
 // The walk as the calling user.
-Records walkTree(const std::string& root);
+Records walkTree(const std::string& root, bool* incomplete = nullptr);
 
 // The walk in a child process running as the user nobody (only root can do that), so
 // that permission bits apply. Empty with `error` set when it cannot be done.
-Records walkTreeAsNobody(const std::string& root, std::string& error);
+Records walkTreeAsNobody(const std::string& root, std::string& error, bool* incomplete = nullptr);

@@ -267,8 +267,8 @@ Fixture trailingSeparator(TempTree& t) {
     t.file("s/f", 3);
     t.dir("s/empty");
     return {t.path() + "/", [&t](const Records& r) {
-                EXPECT_EQ(weightOf(r, t.path() + "//s/f"), 3u);
-                EXPECT_EQ(weightOf(r, t.path() + "/"), 3 + weightOf(r, t.path() + "//s/empty"));
+                EXPECT_EQ(weightOf(r, t.path() + "/s/f"), 3u);
+                EXPECT_EQ(weightOf(r, t.path() + "/"), 3 + weightOf(r, t.path() + "/s/empty"));
             }};
 }
 

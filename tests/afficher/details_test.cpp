@@ -106,6 +106,15 @@ TEST(Lines, WeightThatIsNoNumberIsShownAsGiven) {
     EXPECT_EQ(lines[1], "Size: 12abc");
 }
 
+TEST(Lines, PathTooLongToPassLeavesTheRest) {
+    Env env = kFull;
+    env.erase("DISKTREE_PATH");
+    EXPECT_EQ(
+        DetailLines("x", From(env)),
+        (std::vector<std::string>{"x", "Size: 2.9 KiB (3,000 bytes)", "Share of the root: 75.0 %",
+                                  "Kind: file", "Path: too long to be passed"}));
+}
+
 TEST(Lines, NameAloneWhenStartedByHand) {
     EXPECT_EQ(DetailLines("notes.txt", From({})), std::vector<std::string>{"notes.txt"});
 }

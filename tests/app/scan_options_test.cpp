@@ -76,7 +76,7 @@ class Options : public testing::TestWithParam<unsigned> {
 };
 
 // Files weigh the blocks allocated to them: a sparse file almost nothing, a written one
-// at least its size; childless folders their own blocks.
+// at least its size; folders their own blocks and their entries', as du counts.
 TEST_P(Options, DiskUsageWeighsAllocatedSpace) {
     ASSERT_NO_FATAL_FAILURE(writeData(t.at("written"), 10000));
     t.file("sparse", 1LL << 30);
@@ -95,8 +95,9 @@ TEST_P(Options, DiskUsageWeighsAllocatedSpace) {
     }
     EXPECT_GE(childNamed(root, "written")->weight, 10000);
     EXPECT_LT(childNamed(root, "sparse")->weight, 1 << 20);
-    EXPECT_EQ(childNamed(root, "sub")->weight, statOf(t.at("sub/inner")).allocated);
-    EXPECT_EQ(root->weight, total + statOf(t.at("sub/inner")).allocated);
+    const double sub = statOf(t.at("sub")).allocated + statOf(t.at("sub/inner")).allocated;
+    EXPECT_EQ(childNamed(root, "sub")->weight, sub);
+    EXPECT_EQ(root->weight, statOf(t.path()).allocated + total + sub);
 }
 
 // A file of several links weighs once, at its first place in the tree's order, and 0 at

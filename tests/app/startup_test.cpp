@@ -1,15 +1,20 @@
 #include "startup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "files.h"
+#include "process.h"
 #include "records.h"
 #include "scan_process.h"
 #include "scoped.h"
@@ -238,6 +243,129 @@ TEST(RootPathFile, UnreadableGivesEmpty) {
     EXPECT_EQ(ReadRootPath(t.at("chemin.txt").c_str()), "");
 }
 
+// The longest first line is taken whole, a CR LF after it too; one byte more is refused,
+// however the file goes on.
+struct LimitCase {
+    const char* label;
+    std::string content;
+    std::size_t expectedLength; // of the root path; 0 with a problem
+    bool problem;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RootPathLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(RootPathLimit, LongestLineFits) {
+    TempTree t;
+    const std::string file = t.at("chemin.txt");
+    writeFile(file, GetParam().content);
+    std::string problem;
+    const std::string root = ReadRootPath(file.c_str(), &problem);
+    EXPECT_EQ(root.size(), GetParam().expectedLength);
+    EXPECT_EQ(!problem.empty(), GetParam().problem) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
+}
+
+const std::string kLongest(kRootPathLimit, 'p');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, RootPathLimit,
+    testing::Values(LimitCase{"FarPastPathMax", "/" + std::string(100000, 'a') + "\n", 100001,
+                              false},
+                    LimitCase{"Longest", kLongest, kRootPathLimit, false},
+                    LimitCase{"LongestWithCrLf", kLongest + "\r\nnext\n", kRootPathLimit, false},
+                    LimitCase{"OneTooLong", kLongest + "p", 0, true},
+                    LimitCase{"OneTooLongThenLf", kLongest + "p\n", 0, true},
+                    LimitCase{"OneTooLongThenCrLf", kLongest + "p\r\n", 0, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A chemin.txt that is not a small regular file is said in one line on stderr, never a
+// hang or memory without bound; the working directory is scanned instead, as for a
+// missing file. Run as the scan tool in a child, so a hang is a failure, not a stuck test,
+// and its memory watched, so a read without bound fails instead of filling memory.
+struct HostileChemin {
+    const char* label;
+    std::function<void(const TempTree&)> make; // makes <root>/cwd/chemin.txt
+    const char* said;                          // words of the one line; nullptr: no line
+};
+
+void PrintTo(const HostileChemin& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class CheminFile : public testing::TestWithParam<HostileChemin> {};
+
+// Far more than a scan of a few entries holds, in any build; far less than a read of
+// /dev/zero reaches within the test's time.
+constexpr std::size_t kMemoryBound = 1u << 30;
+
+// The resident memory of process `pid` now; 0 once it is gone.
+std::size_t residentBytes(int pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_P(CheminFile, SaidInOneLineAndNeverHangs) {
+    TempTree t;
+    t.dir("cwd");
+    t.file("cwd/here", 5);
+    GetParam().make(t);
+    ProcessOptions options;
+    options.argv = {DISKTREE_SCAN_TOOL};
+    options.cwd = t.at("cwd");
+    options.stdoutPath = t.at("out");
+    options.stderrPath = t.at("err");
+    Process scan;
+    ASSERT_TRUE(scan.start(options));
+    // Watched rather than capped (an address-space cap would stop a sanitizer build too):
+    // killed at the first sight of memory without bound, or after 20 s.
+    std::optional<int> status;
+    std::size_t peak = 0;
+    for (int round = 0; round < 400 && !status; ++round) {
+        peak = std::max(peak, residentBytes(scan.pid()));
+        if (peak > kMemoryBound) {
+            break;
+        }
+        status = scan.wait(50);
+    }
+    scan.kill();
+    ASSERT_LE(peak, kMemoryBound) << "memory without bound";
+    ASSERT_TRUE(status.has_value()) << "still running after 20 s";
+    const Captured run{true, *status, readFile(t.at("out")), readFile(t.at("err"))};
+    EXPECT_EQ(exitCode(run.status), 0) << run.err;
+    EXPECT_NE(run.out.find("here\n"), std::string::npos) << run.out;
+    if (GetParam().said == nullptr) {
+        EXPECT_EQ(run.err, "");
+        return;
+    }
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("chemin.txt"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheminFile,
+    testing::Values(
+        HostileChemin{
+            "NamedPipe",
+            [](const TempTree& t) { ASSERT_EQ(mkfifo(t.at("cwd/chemin.txt").c_str(), 0644), 0); },
+            "named pipe"},
+        HostileChemin{"LinkToDevZero",
+                      [](const TempTree& t) { t.link("/dev/zero", "cwd/chemin.txt"); },
+                      "character device"},
+        HostileChemin{"Folder", [](const TempTree& t) { t.dir("cwd/chemin.txt"); }, "a folder"},
+        HostileChemin{"HugeWithoutLineFeed",
+                      [](const TempTree& t) { t.file("cwd/chemin.txt", 8LL << 30); },
+                      "longer than 1 MiB"},
+        HostileChemin{"DanglingLinkIsMissing",
+                      [](const TempTree& t) { t.link("nowhere", "cwd/chemin.txt"); }, nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 class StartUpIn : public testing::Test {
   protected:
     TempTree t;
@@ -299,7 +427,18 @@ TEST(Permissions, RefusedDirectoriesDoNotHideTheirSiblings) {
     ScanToolOptions asNobody;
     asNobody.asNobody = true;
     ScanRun run = runScanTool(t.path(), asNobody);
-    ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    // Every record all the same, then status 1: not all could be read.
+    ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.err;
+    // One line for the folder that cannot be listed, one per entry that cannot be read.
+    EXPECT_NE(
+        run.err.find("disktree-scan: cannot list '" + t.at("closed") + "': permission denied\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("disktree-scan: cannot read '" + t.at("noSearch/one") +
+                           "': permission denied\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
     std::string error;
     Records records = parseRecords(run.out, error);
     ASSERT_TRUE(error.empty()) << error;

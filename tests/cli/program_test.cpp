@@ -5,6 +5,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Answers,
                                             ::testing::ValuesIn(kAnswers)),
                          [](const auto& info) {
                              const std::string program = std::get<0>(info.param);
-                             return std::string(program.find("scan") != std::string::npos
+                             return std::string(program.find("disktree-scan") != std::string::npos
                                                     ? "Scan"
                                                     : "Viewer") +
                                     std::get<1>(info.param).label;
@@ -174,7 +175,7 @@ TEST_P(RootProblems, OneLineQuotingThePath) {
     std::string want = c.line;
     want.replace(want.find("ROOT"), 4, t.path());
     EXPECT_EQ(run.err, want);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);                                       // the root could not be listed
     EXPECT_EQ(run.out.substr(run.out.find('\t') + 1), root + "\n"); // the root's own record
 }
 
@@ -195,6 +196,39 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"Quoted", false, "/'folder'",
                  "disktree-scan: cannot list 'ROOT/\\'folder\\'': no such file or folder\n"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Fault: a root that is a link to itself was "error 87", a dangling one said nothing.
+// Each named plainly, after which the root's record comes all the same, and status 1.
+TEST(RootProblems, TheRootsOwnKindIsNamed) {
+    TempTree t;
+    t.link("nowhere", "dangling");
+    t.link("loop", "loop");
+    ASSERT_EQ(mkfifo(t.at("fifo").c_str(), 0644), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {t.at("dangling"), "a link to nothing"},         {t.at("loop"), "a loop of links"},
+        {t.at("fifo"), "a named pipe, not a folder"},    {"/dev/null", "a device, not a folder"},
+        {t.at("nonexistent"), "no such file or folder"},
+    };
+    for (const auto& [root, reason] : cases) {
+        const Outcome run = runProgram(DISKTREE_SCAN, {root}, t.path());
+        EXPECT_EQ(run.err, "disktree-scan: cannot list '" + root + "': " + reason + "\n");
+        EXPECT_EQ(run.status, 1) << root;
+        EXPECT_EQ(run.out.substr(run.out.find('\t') + 1), root + "\n");
+    }
+}
+
+// A root given as a link to a folder is that folder, followed as du -H does: an empty one
+// weighs the folder's own size, not the link's.
+TEST(RootProblems, ALinkToAFolderIsFollowed) {
+    TempTree t;
+    t.dir("empty");
+    t.link("empty", "link");
+    struct stat st;
+    ASSERT_EQ(stat(t.at("empty").c_str(), &st), 0);
+    const Outcome run = runProgram(DISKTREE_SCAN, {t.at("link")}, t.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::to_string(st.st_size) + "\t" + t.at("link") + "\n");
+}
 
 TEST(RootProblems, ByteOrderMarkFromNotepadIsShown) {
     TempTree t;

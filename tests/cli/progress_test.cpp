@@ -51,8 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "7 entries  7 B  ...the/folder"},
         LineCase{"ExactFit", 7, 7, "/abcdefghijkl", 30, "7 entries  7 B  /abcdefghijkl"},
         LineCase{"OneTooMany", 7, 7, "/abcdefghijklm", 30, "7 entries  7 B  ...defghijklm"},
-        LineCase{"Utf8CountsByCharacter", 7, 7, "/\xC3\xA9t\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC", 22,
-                 "7 entries  7 B  ...\xE6\x97\xA5\xE6\x9C\xAC"},
+        LineCase{"Utf8CountsByCharacter", 7, 7, "/\xC3\xA9t\xC3\xA9", 22,
+                 "7 entries  7 B  /\xC3\xA9t\xC3\xA9"},
+        // A wide character takes two columns: only one of the two fits after "...".
+        LineCase{"WideCountsTwo", 7, 7, "/\xC3\xA9t\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC", 22,
+                 "7 entries  7 B  ...\xE6\x9C\xAC"},
+        LineCase{"WideFits", 7, 7, "/\xE6\x97\xA5\xE6\x9C\xAC", 22,
+                 "7 entries  7 B  /\xE6\x97\xA5\xE6\x9C\xAC"},
+        // e + U+0301 is one letter of one column: kept whole when the cut comes before it.
+        LineCase{"CombiningMarkStaysWithItsLetter", 7, 7, "/abce\xCC\x81", 21,
+                 "7 entries  7 B  ...e\xCC\x81"},
+        LineCase{"BidiOverrideDefused", 1, 1,
+                 "/a\xE2\x80\xAE"
+                 "b",
+                 80, "1 entry  1 B  /a?b"},
+        LineCase{"ZeroWidthDefused", 1, 1,
+                 "/a\xE2\x80\x8B"
+                 "b",
+                 80, "1 entry  1 B  /a?b"},
         LineCase{"EscapeSequenceDefused", 1, 1, "/a\x1B[2Jb\r\n\x7F", 80,
                  "1 entry  1 B  /a?[2Jb???"},
         LineCase{"C1ControlDefused", 1, 1,

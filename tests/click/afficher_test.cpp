@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -82,6 +83,51 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedText{"Longest", std::string(151, 'a')}),
     ByLabel());
 
+// A name is any bytes a file system allows; clicking one must not drive the terminal the
+// viewer runs in (retitle it, recolour it, clear it, turn the text around).
+struct HostileName {
+    const char* label;
+    std::string name, printed;
+};
+
+void PrintTo(const HostileName& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class AfficherHostileName : public ::testing::TestWithParam<HostileName> {};
+
+TEST_P(AfficherHostileName, PrintsEscapesAsText) {
+    const Outcome run = runAfficher({GetParam().name});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, GetParam().printed + "\n");
+    for (const char c : run.out.substr(0, run.out.size() - 1)) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "a control byte reached the terminal";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AfficherHostileName,
+    ::testing::Values(HostileName{"RetitleAndColour", "\x1B]0;pwned\a\x1B[31mred",
+                                  "\\x1B]0;pwned\\x07\\x1B[31mred"},
+                      HostileName{"ClearScreen", "\x1B[2J\x1B[H", "\\x1B[2J\\x1B[H"},
+                      HostileName{"LineFeed", "two\nlines", "two\\x0Alines"},
+                      HostileName{"CarriageReturn", "hidden\rshown", "hidden\\x0Dshown"},
+                      HostileName{"Delete", "a\x7F", "a\\x7F"},
+                      HostileName{"C1InUtf8",
+                                  "\xC2\x9B"
+                                  "31m",
+                                  "\\xC2\\x9B31m"},
+                      HostileName{"C1Byte",
+                                  "\x9B"
+                                  "31m",
+                                  "\\x9B31m"},
+                      HostileName{"RightToLeftOverride", "\xE2\x80\xAEgpj.exe",
+                                  "\\xE2\\x80\\xAEgpj.exe"},
+                      HostileName{"Backslash", "a\\x1B", "a\\\\x1B"},
+                      HostileName{"LatinBytesStay", "caf\xE9", "caf\xE9"}),
+    ByLabel());
+
 class AfficherUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(AfficherUsage, WrongArgumentCountPrintsUsage) {
@@ -147,5 +193,73 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"SharedEdge", 672, 192, "erreur_zone_non_reconnue\n"},
                       ClickCase{"TopLeftPixel", 0, 0, "erreur_zone_non_reconnue\n"}),
     ByLabel());
+
+// afficher_nom with standard output and error sent to files meanwhile.
+struct ClickOutput {
+    int status;
+    std::string out, err;
+};
+
+ClickOutput clickWithOutputIn(const TempTree& dir, const char* outFile, int column, int row) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(1), savedErr = dup(2);
+    const int out = open(outFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(dir.at("click-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    const int status = afficher_nom(column, row);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    const std::string printed = std::string(outFile) == "/dev/full" ? "" : readFile(outFile);
+    return {status, printed, readFile(dir.at("click-err"))};
+}
+
+// A clicked entry whose path is longer than Linux passes in one environment string
+// (128 KiB) still reaches afficher, with what fits, and the user is told what is missing.
+TEST(ClickRunsAfficher, PathPastTheSystemLimitStillReachesAfficher) {
+    TempTree dir;
+    ScopedCwd cwd{dir.path()};
+    const std::string level(250, 'd');
+    dir.chain(600, level, 7); // a path of about 150 KiB
+    Tree* const saved = tree;
+    Tree deep;
+    deep.addRoot(dir.path().c_str());
+    Tree::SNode* node = deep.getRoot();
+    for (int i = 0; i < 600; ++i) {
+        node = node->addChild(level.c_str());
+        node->weight = 7;
+    }
+    node = node->addChild("leaf");
+    node->weight = 7;
+    deep.getRoot()->weight = 7;
+    tree = &deep;
+    vider_boutons();
+    stocker_bouton(0.0f, 1.0f, 0.0f, 1.0f, node);
+    const ClickOutput run = clickWithOutputIn(dir, dir.at("out").c_str(), 576, 192);
+    tree = saved;
+    vider_boutons();
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "leaf\n");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("without DISKTREE_PATH ("), std::string::npos) << run.err;
+}
+
+// The user clicked and nothing showed: a display program that failed says so.
+TEST(ClickRunsAfficher, FailingAfficherIsSaid) {
+    TempTree dir;
+    ScopedCwd cwd{dir.path()};
+    vider_boutons();
+    const ClickOutput run = clickWithOutputIn(dir, "/dev/full", 0, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "disktree: afficher ended with status 1\n");
+}
 
 } // namespace

@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 150 bytes, then a two-byte character that would end at 152.
         CutCase{"Utf8Straddling", std::string(150, 'c') + e9 + "d", std::string(150, 'c')},
         CutCase{"Utf8EndingAt151", std::string(149, 'c') + e9 + "d", std::string(149, 'c') + e9},
+        CutCase{"FourBytesStraddling", std::string(149, 'c') + "\xF0\x9F\x98\x80",
+                std::string(149, 'c')},
         // Continuation bytes with no lead byte: not UTF-8, cut at 151.
         CutCase{"NotUtf8", std::string(148, 'e') + std::string(8, '\x80'),
                 std::string(148, 'e') + std::string(3, '\x80')}),

@@ -11,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <poll.h>
 #include <string>
 #include <sys/time.h>
+#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -185,6 +190,26 @@ TEST_F(Launch, ExecutableFolderComesBeforePath) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
+// Installed, afficher lives in a folder of its own (../libexec/disktree from the viewer's),
+// searched after the viewer's own folder and before PATH. The build tree has the same
+// shape: <build>/bin and <build>/libexec/disktree.
+TEST_F(Launch, OwnProgramsFolderComesBeforePath) {
+    const fs::path own =
+        fs::canonical("/proc/self/exe").parent_path().parent_path() / "libexec" / "disktree";
+    fs::create_directories(own);
+    const std::string name = "click_own_" + std::to_string(getpid());
+    const fs::path marker = cwdDir.at("own-marker");
+    writeMarkerScript((own / name).string(), marker.string(), 4);
+    TempTree other;
+    writeMarkerScript(other.at(name), other.at("path-marker"), 0);
+    ScopedEnv onPath{"PATH", other.path()};
+    const int status = RunProgramAndWait(name.c_str(), "a");
+    fs::remove(own / name);
+    EXPECT_EQ(status, 4);
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(other.at("path-marker")));
+}
+
 TEST_F(Launch, PathSearchSkipsFoldersAndNonExecutables) {
     TempTree a, b, c;
     const char* name = "click_path_only";
@@ -296,11 +321,106 @@ TEST_F(Launch, NotFoundSaysWhereItLooked) {
     ScopedEnv onPath{"PATH", a.path() + ":relative::/nonexistent-disktree-folder"};
     std::string failure;
     EXPECT_EQ(RunProgramAndWait("click_no_such_program", "a", {}, &failure), -1);
-    EXPECT_EQ(failure, "click_no_such_program not found beside the program, in " +
-                           fs::canonical("/proc/self/exe").parent_path().string() +
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    EXPECT_EQ(failure, "click_no_such_program not found beside the program, in " + bin.string() +
+                           ", in " + (bin.parent_path() / "libexec/disktree").string() +
                            ", and in the folders of PATH " + a.path() +
                            ":/nonexistent-disktree-folder");
     EXPECT_EQ(failure.find('\n'), std::string::npos);
+}
+
+// A variable longer than Linux passes to a program (128 KiB in one string) would stop the
+// program from starting at all: it is left out, the rest passed, and the caller told.
+TEST_F(Launch, VariableTooLongIsLeftOutAndSaid) {
+    ScopedEnv report{"CLICK_STUB_ENV", std::string("CLICK_LONG,CLICK_FITS,CLICK_SHORT")};
+    const std::string fits(100000, 'f');
+    const LaunchResult run = RunProgram(stubName, "a",
+                                        {{"CLICK_LONG", std::string(200000, 'p')},
+                                         {"CLICK_FITS", fits},
+                                         {"CLICK_SHORT", std::string("s")}});
+    ASSERT_EQ(run.status, 0) << run.failure;
+    EXPECT_EQ(
+        reportedVariables(recorded().rest),
+        (std::vector<std::string>{"CLICK_LONG unset", "CLICK_FITS=" + fits, "CLICK_SHORT=s"}));
+    EXPECT_NE(run.notice.find("CLICK_LONG (200,000 bytes)"), std::string::npos) << run.notice;
+    EXPECT_EQ(run.notice.find("CLICK_FITS"), std::string::npos) << run.notice;
+    EXPECT_EQ(run.notice.find('\n'), std::string::npos);
+}
+
+TEST_F(Launch, NothingLeftOutNoNotice) {
+    const LaunchResult run = RunProgram(stubName, "a", {{"CLICK_SHORT", std::string("s")}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notice, "");
+}
+
+// A program that is there but may not be run is not "not found": the user would look for
+// it in the wrong place.
+TEST_F(Launch, NotExecutableIsSaidSo) {
+    TempTree a;
+    writeFile(a.at("click_not_executable"), "#!/bin/sh\nexit 0\n");
+    ScopedEnv onPath{"PATH", a.path()};
+    const LaunchResult run = RunProgram("click_not_executable", "a", {});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.failure, a.at("click_not_executable") + " is not executable (permission denied)");
+}
+
+// SIGKILL: a sanitizer build of the stub would catch a SIGSEGV and exit instead.
+TEST_F(Launch, SignalIsNamed) {
+    ScopedEnv raise{"CLICK_STUB_RAISE", std::to_string(SIGKILL)};
+    const LaunchResult run = RunProgram(stubName, "a", {});
+    EXPECT_EQ(run.status, 128 + SIGKILL);
+    EXPECT_TRUE(run.signalled);
+    EXPECT_EQ(run.signal, strsignal(SIGKILL));
+}
+
+TEST_F(Launch, ExitStatusIsNoSignal) {
+    ScopedEnv status{"CLICK_STUB_STATUS", std::string("139")};
+    const LaunchResult run = RunProgram(stubName, "a", {});
+    EXPECT_EQ(run.status, 139);
+    EXPECT_FALSE(run.signalled);
+}
+
+// While the program runs, the waiting thread serves its display: at once when the display
+// has something, and still every 100 ms without one; the program's end ends the wait.
+TEST_F(Launch, WaitServesTheDisplayMeanwhile) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int served = 0;
+    bool sawWrite = false;
+    WaitHooks hooks;
+    hooks.displayDescriptor = fds[0];
+    hooks.onDisplayEvent = [&] {
+        ++served;
+        pollfd readable{fds[0], POLLIN, 0};
+        if (poll(&readable, 1, 0) == 1) {
+            char byte;
+            sawWrite = read(fds[0], &byte, 1) == 1;
+        }
+    };
+    ScopedEnv sleep{"CLICK_STUB_SLEEP_MS", std::string("400")};
+    ScopedEnv status{"CLICK_STUB_STATUS", std::string("5")};
+    std::thread display([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const ssize_t written = write(fds[1], "x", 1);
+        (void)written;
+    });
+    const LaunchResult run = RunProgram(stubName, "a", {}, hooks);
+    display.join();
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(run.status, 5);
+    EXPECT_TRUE(sawWrite);
+    EXPECT_GE(served, 2);
+    EXPECT_LT(served, 20) << "the wait spun";
+}
+
+TEST_F(Launch, WaitWithoutDisplayStillServes) {
+    int served = 0;
+    WaitHooks hooks;
+    hooks.onDisplayEvent = [&] { ++served; };
+    ScopedEnv sleep{"CLICK_STUB_SLEEP_MS", std::string("350")};
+    EXPECT_EQ(RunProgram(stubName, "a", {}, hooks).status, 0);
+    EXPECT_GE(served, 3);
 }
 
 TEST_F(Launch, UnsetPathUsesSystemDefaultNotWorkingDirectory) {

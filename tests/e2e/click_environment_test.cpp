@@ -3,6 +3,7 @@
 // and one line on stderr per click when there is no display program to run.
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -10,6 +11,8 @@
 #include "trees.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // One run of the recording script: its argument and its whole environment.
 struct Seen {
@@ -109,7 +112,9 @@ TEST_F(ClickEnvironmentTest, MissingDisplayProgramSaysWhereItLooked) {
     ASSERT_TRUE(WaitFirstFrame(window));
     ASSERT_TRUE(X().Click(window, 576, 192));
     ASSERT_TRUE(X().Click(window, 192, 192));
+    const std::string own = (fs::path(Bin()).parent_path() / "libexec/disktree").string();
     const std::string line = "disktree: afficher not found beside the program, in " + Bin() +
+                             ", in " + own +
                              ", and in the folders of PATH /nonexistent-disktree-folder\n";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ViewerStderr() != line + line && std::chrono::steady_clock::now() < deadline) {

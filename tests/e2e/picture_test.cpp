@@ -3,6 +3,7 @@
 // pointer's clicks, and on a large tree a click names what the plain model of the views
 // puts there.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -70,6 +71,39 @@ TEST_F(PictureTest, MappedAgainShowsTheSamePicture) {
             WaitPicture(window, [&](const Image& image) { return SameDrawing(image, *first); }))
             << "round " << round;
     }
+    CloseViewer(window);
+}
+
+// Fault: while the display program runs the viewer waits for it without looking at its
+// window, so a window uncovered meanwhile stays as the other window left it (black here)
+// until the display program ends.
+TEST_F(PictureTest, UncoveredWhileTheDisplayProgramRunsIsPaintedAgain) {
+    MakeFoldersThreeToOne(Root());
+    RunOptions options;
+    options.env = {{kLaunchSleepVariable, "6000"}};
+    Run(options);
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitFirstFrame(window));
+    std::optional<Image> first = X().Shot(window);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(X().Click(window, 576, 192));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadLaunches(LaunchLogPath()).empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no launch\n" << Diagnostics();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(X().Unmap(window));
+    for (int wait = 0; wait < 200 && X().Viewable(window); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(X().Map(window));
+    EXPECT_TRUE(WaitPicture(
+        window, [&](const Image& image) { return SameDrawing(image, *first); }, 3000));
+    const std::vector<Launch> launches = ReadLaunches(LaunchLogPath());
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_FALSE(launches[0].ended) << "painted only once the display program had ended";
+    WaitLaunches(1, 10000);
     CloseViewer(window);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "files.h"
 #include "process.h"
 #include "records.h"
+#include "scan_process.h"
 #include "temp_tree.h"
 
 namespace {
@@ -83,29 +85,6 @@ const std::vector<Weighing> kWeighings = {
     {"all", {"-x", "--disk-usage", "--links-once", "-j", "3"}},
 };
 
-bool DiskUsage(const Weighing& w) {
-    for (const auto& o : w.options) {
-        if (o == "--disk-usage") {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The import weighs a folder with entries by their sum plus its own blocks under
-// --disk-usage, as du does; a scan that does not count them yet cannot match it.
-std::string WhyNoDiskUsage() {
-    TempTree t;
-    t.file("f", 10);
-    const std::string records = Records0({"--disk-usage", "--", t.path()});
-    std::string error;
-    const Records r = parseRecords(records, error);
-    if (r.at(t.path()) == r.at(t.at("f"))) {
-        return "the scan's --disk-usage does not count folders' own blocks yet";
-    }
-    return "";
-}
-
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -121,12 +100,6 @@ class RoundTrip : public ::testing::TestWithParam<Weighing> {};
 // folder's place or order is lost, a deep tree breaks the writer or the reader.
 TEST_P(RoundTrip, ImportGivesTheScansRecords) {
     const Weighing& w = GetParam();
-    if (DiskUsage(w)) {
-        const std::string why = WhyNoDiskUsage();
-        if (!why.empty()) {
-            GTEST_SKIP() << why;
-        }
-    }
     TempTree t;
     Fixture(t, true);
     t.chain(3000, "c", 1);
@@ -149,9 +122,12 @@ TEST(Export, AFileAsTheRootComesBack) {
     TempTree t;
     const std::string root = t.file("alone", 4321);
     const std::string file = t.path() + "/alone.json";
-    const std::string scanned = Records0({"--export", file, "--", root});
-    EXPECT_EQ(Records0({"--import", file}), scanned);
-    EXPECT_EQ(scanned, "4321\t" + root + std::string(1, '\0'));
+    // Said and weighed all the same: a root that is no folder cannot be listed.
+    const Captured run = RunChild({DISKTREE_SCAN, "-0", "--export", file, "--", root});
+    EXPECT_EQ(exitCode(run.status), 1);
+    EXPECT_NE(run.err.find("not a folder"), std::string::npos) << run.err;
+    EXPECT_EQ(Records0({"--import", file}), run.out);
+    EXPECT_EQ(run.out, "4321\t" + root + std::string(1, '\0'));
 }
 
 // Fault: the export on standard output mixed with records, or not the same as in a file.
@@ -166,6 +142,52 @@ TEST(Export, ToStandardOutputIsTheExportAlone) {
     const std::string written = readFile(file);
     ASSERT_NE(written.find("},\n"), std::string::npos);
     EXPECT_EQ(run.out.substr(run.out.find("},\n")), written.substr(written.find("},\n")));
+    unlink(file.c_str());
+}
+
+// The names of the entries an export marks with read_error.
+std::vector<std::string> ReadErrors(const std::string& json) {
+    std::vector<std::string> names;
+    for (std::size_t at = json.find("\"read_error\":true"); at != std::string::npos;
+         at = json.find("\"read_error\":true", at + 1)) {
+        const std::size_t name = json.rfind("{\"name\":\"", at) + 9;
+        names.push_back(json.substr(name, json.find('"', name) - name));
+    }
+    return names;
+}
+
+// Fault: an export that marks other entries than those the scan says it could not read, or
+// an export on standard output whose status hides them.
+TEST(Export, ReadErrorsAreTheScansProblems) {
+    if (std::string why = whyNoNobody(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempTree t;
+    chmod(t.path().c_str(), 0755);
+    t.dir("closed");
+    t.file("closed/hidden", 1000);
+    t.dir("noSearch");
+    t.file("noSearch/one", 10);
+    t.file("sibling", 5);
+    chmod(t.at("closed").c_str(), 0);
+    chmod(t.at("noSearch").c_str(), 0644);
+    ScanToolOptions asNobody;
+    asNobody.asNobody = true;
+    const ScanRun scan = runScanTool(t.path(), asNobody);
+    asNobody.arguments = {"--export", "-"};
+    const ScanRun exported = runScanTool(t.path(), asNobody);
+    ASSERT_TRUE(exported.finished);
+    EXPECT_EQ(exitCode(scan.status), 1) << scan.err;
+    EXPECT_EQ(exitCode(exported.status), 1) << exported.err;
+    EXPECT_EQ(exported.err, scan.err);
+    EXPECT_EQ(std::count(scan.err.begin(), scan.err.end(), '\n'), 2) << scan.err;
+    std::vector<std::string> marked = ReadErrors(exported.out);
+    std::sort(marked.begin(), marked.end()); // in the order the file system lists them
+    EXPECT_EQ(marked, (std::vector<std::string>{"closed", "one"}));
+    // Marked, the entries weigh what the scan gave them.
+    const std::string file = t.path() + ".json";
+    writeFile(file, exported.out);
+    EXPECT_EQ(Records0({"--import", file}), scan.out);
     unlink(file.c_str());
 }
 

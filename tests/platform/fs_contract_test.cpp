@@ -67,8 +67,8 @@ TEST(FindFiles, ListsEveryEntryWithItsKind) {
     EXPECT_EQ(search(t.path() + "/*"), found);
 }
 
-// The find records carry each entry's size and times, as on Windows.
-TEST(FindFiles, RecordsCarrySizeAndTimes) {
+// The find records carry each entry's size, as on Windows.
+TEST(FindFiles, RecordsCarrySize) {
     TempTree t;
     t.file("big", 5000000000LL);
     t.file("small", 7);
@@ -85,11 +85,6 @@ TEST(FindFiles, RecordsCarrySizeAndTimes) {
     EXPECT_EQ(found["big"].nFileSizeLow, 705032704u);
     EXPECT_EQ(found["small"].nFileSizeHigh, 0u);
     EXPECT_EQ(found["small"].nFileSizeLow, 7u);
-    WIN32_FILE_ATTRIBUTE_DATA byPath;
-    ASSERT_TRUE(GetFileAttributesExA(t.at("small").c_str(), GetFileExInfoStandard, &byPath));
-    EXPECT_EQ(found["small"].ftLastWriteTime.dwLowDateTime, byPath.ftLastWriteTime.dwLowDateTime);
-    EXPECT_EQ(found["small"].ftLastWriteTime.dwHighDateTime, byPath.ftLastWriteTime.dwHighDateTime);
-    EXPECT_NE(found["small"].ftLastWriteTime.dwHighDateTime, 0u);
 }
 
 TEST(FindFiles, PlainNameFindsThatEntryOnly) {

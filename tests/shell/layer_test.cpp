@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "pixel_format.h"
 #include "winapi.h"
+#include "window_test_seam.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ class Layer : public ::testing::Test {
         }
         EXPECT_TRUE(UnregisterClassA("LayerTest", nullptr)) << PlatformErrorText();
     }
-    HWND Open() {
-        window_ = CreateWindowExA(0, "LayerTest", "layer test", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64,
+    HWND Open(const char* className = "LayerTest") {
+        window_ = CreateWindowExA(0, className, "layer test", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64,
                                   nullptr, nullptr, nullptr, nullptr);
         return window_;
     }
@@ -70,14 +71,14 @@ class Layer : public ::testing::Test {
 };
 
 TEST_F(Layer, CreationAndDestructionReachTheProcedureInsideTheCalls) {
-    ASSERT_NE(Open(), nullptr) << PlatformErrorText();
+    ASSERT_NE(Open("layertest"), nullptr) << "class names ignore case: " << PlatformErrorText();
     EXPECT_EQ(received, std::vector<UINT>{WM_CREATE});
     EXPECT_EQ(createdTitle, "layer test");
-    EXPECT_EQ(FindWindowA("layertest", "layer test"), window_) << "class names ignore case";
+    EXPECT_EQ(window_test_seam::LiveWindow(), window_);
 
     EXPECT_TRUE(DestroyWindow(window_));
     EXPECT_EQ(received, (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
-    EXPECT_EQ(FindWindowA("LayerTest", nullptr), nullptr);
+    EXPECT_EQ(window_test_seam::LiveWindow(), nullptr);
     window_ = nullptr;
 }
 
@@ -85,7 +86,26 @@ TEST_F(Layer, CreationRefusedByTheProcedureGivesNoWindow) {
     createResult = -1;
     EXPECT_EQ(Open(), nullptr);
     EXPECT_EQ(received, (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
-    EXPECT_EQ(FindWindowA("LayerTest", nullptr), nullptr);
+    EXPECT_EQ(window_test_seam::LiveWindow(), nullptr);
+}
+
+// The program opens one window at a time, and so does the layer: a second is refused and
+// leaves the first as it was.
+TEST_F(Layer, OneWindowAtATime) {
+    ASSERT_NE(Open(), nullptr) << PlatformErrorText();
+    EXPECT_EQ(CreateWindowExA(0, "LayerTest", "second", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64,
+                              nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(received, std::vector<UINT>{WM_CREATE}) << "the refused one reached no procedure";
+    EXPECT_EQ(window_test_seam::LiveWindow(), window_);
+    RECT client{};
+    EXPECT_TRUE(GetClientRect(window_, &client));
+    EXPECT_EQ(client.right, 64);
+
+    // Once it is gone, the next one opens.
+    EXPECT_TRUE(DestroyWindow(window_));
+    EXPECT_NE(Open(), nullptr) << PlatformErrorText();
 }
 
 TEST_F(Layer, PostedMessagesComeFirstThenInputThenTheQuit) {
@@ -105,8 +125,8 @@ TEST_F(Layer, PostedMessagesComeFirstThenInputThenTheQuit) {
     key.key.state = SDL_PRESSED;
     key.key.keysym.sym = SDLK_ESCAPE;
     SDL_PushEvent(&key);
-    PostMessageA(window_, WM_USER + 1, 0, 0);
-    PostMessageA(nullptr, WM_USER + 2, 0, 0);
+    window_test_seam::InjectMessage(window_, WM_USER + 1, 0, 0);
+    window_test_seam::InjectMessage(nullptr, WM_USER + 2, 0, 0);
 
     MSG peeked{}, again{};
     ASSERT_TRUE(PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE));

@@ -13,6 +13,7 @@
 #include "opengl.h"
 #include "shell.h"
 #include "test_scene.h"
+#include "window_test_seam.h"
 
 namespace {
 
@@ -29,8 +30,14 @@ int RunLoop(test_scene::Script script, bool animated = true) {
     return RunWindow(nullptr);
 }
 
+// The program's window: the one the loop opened, while it is open.
 HWND ProgramWindow() {
-    return FindWindowA("GLSample", "OpenGL Sample");
+    return window_test_seam::LiveWindow();
+}
+
+// A message that reaches the loop as one posted with PostMessageA would.
+void InjectPosted(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EXPECT_TRUE(window_test_seam::InjectMessage(window, message, wParam, lParam));
 }
 
 // The SDL window the frame draws into, as real input would name it.
@@ -161,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"EscapeBeforeTheFocus",
                               [] { PushKeyTo(0, SDLK_ESCAPE, SDL_KEYDOWN); }},
                       EndCase{"CloseButton", [] { PushWindowClose(); }},
-                      EndCase{"PostedClose", [] { PostMessageA(ProgramWindow(), WM_CLOSE, 0, 0); }},
+                      EndCase{"PostedClose", [] { InjectPosted(ProgramWindow(), WM_CLOSE, 0, 0); }},
                       EndCase{"SdlQuit", [] { PushSdlQuit(); }},
                       EndCase{"Sigterm", [] { std::raise(SIGTERM); }},
                       EndCase{"Sigint", [] { std::raise(SIGINT); }}),
@@ -193,7 +200,7 @@ TEST_P(KeepsRunning, UntilTheQuitMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Loop, KeepsRunning,
     ::testing::Values(
-        KeepsRunningCase{"Destroy", [] { PostMessageA(ProgramWindow(), WM_DESTROY, 0, 0); }},
+        KeepsRunningCase{"Destroy", [] { InjectPosted(ProgramWindow(), WM_DESTROY, 0, 0); }},
         KeepsRunningCase{"KeyA", [] { PushKey(SDLK_a, SDL_KEYDOWN); }},
         KeepsRunningCase{"KeyQ", [] { PushKey(SDLK_q, SDL_KEYDOWN); }},
         KeepsRunningCase{"Space", [] { PushKey(SDLK_SPACE, SDL_KEYDOWN); }},
@@ -201,14 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeepsRunningCase{"F4", [] { PushKey(SDLK_F4, SDL_KEYDOWN); }},
         KeepsRunningCase{"EscapeReleased", [] { PushKey(SDLK_ESCAPE, SDL_KEYUP); }},
         KeepsRunningCase{"PostedEscapeUp",
-                         [] { PostMessageA(ProgramWindow(), WM_KEYUP, VK_ESCAPE, 0); }}),
+                         [] { InjectPosted(ProgramWindow(), WM_KEYUP, VK_ESCAPE, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A quit message from anywhere ends the loop with its wParam.
 struct QuitCase {
     const char* name;
     int code;
-    bool posted; // PostMessageA(NULL, WM_QUIT) rather than PostQuitMessage
+    bool posted; // a WM_QUIT posted to the thread rather than PostQuitMessage
 };
 
 class QuitCode : public ::testing::TestWithParam<QuitCase> {};
@@ -218,7 +225,7 @@ TEST_P(QuitCode, IsTheExitCode) {
     int code = RunLoop([c](int frame) {
         if (frame == 3) {
             if (c.posted) {
-                PostMessageA(nullptr, WM_QUIT, static_cast<WPARAM>(c.code), 0);
+                InjectPosted(nullptr, WM_QUIT, static_cast<WPARAM>(c.code), 0);
             } else {
                 PostQuitMessage(c.code);
             }
@@ -240,7 +247,7 @@ TEST(Loop, ServesEveryPendingMessageBeforeTheNextFrame) {
     int code = RunLoop([&](int frame) {
         if (frame == 3) {
             for (int i = 0; i < kMessages; ++i) {
-                PostMessageA(ProgramWindow(), WM_USER, i, 0);
+                InjectPosted(ProgramWindow(), WM_USER, i, 0);
             }
             MSG a{}, b{};
             leftInQueue = PeekMessageA(&a, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
@@ -301,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{10, 20}, {30, 40}}},
         PressCase{"Unsigned16Bits",
                   [] {
-                      PostMessageA(ProgramWindow(), WM_LBUTTONDOWN, MK_LBUTTON,
+                      InjectPosted(ProgramWindow(), WM_LBUTTONDOWN, MK_LBUTTON,
                                    MAKELPARAM(65535, 40000));
                   },
                   {{65535, 40000}}},

@@ -4,6 +4,8 @@
 #include "scene.h"
 #include "winapi.h"
 
+#include <SDL.h>
+
 namespace {
 
 test_scene::Script script;
@@ -12,6 +14,15 @@ int frames = 0;
 int resets = 0;
 std::pair<int, int> visible;
 std::vector<std::pair<int, int>> clicks;
+
+// What the window system sends when the window must be painted again.
+void exposeWindow() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+}
 
 } // namespace
 
@@ -51,7 +62,7 @@ void DrawScene(int visibleWidth, int visibleHeight) {
         script(frames);
     }
     if (animate) {
-        InvalidateRect(FindWindowA("GLSample", "OpenGL Sample"), nullptr, FALSE);
+        exposeWindow();
     }
     if (frames == test_scene::kLastFrame) {
         PostQuitMessage(test_scene::kGaveUp);

@@ -18,8 +18,8 @@ using Script = std::function<void(int frame)>;
 constexpr int kLastFrame = 300;
 constexpr int kGaveUp = 99;
 
-// Starts a run: no frame drawn yet, no click recorded. With `animated`, every frame
-// invalidates the window, so the loop draws the next one as soon as the queue is empty,
+// Starts a run: no frame drawn yet, no click recorded. With `animated`, every frame has
+// the window exposed again, so the loop draws the next one as soon as the queue is empty,
 // as a scene that changes all the time would have it; without, frames come only when the
 // loop finds the picture stale.
 void Start(Script script, bool animated = true);

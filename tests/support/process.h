@@ -1,8 +1,8 @@
 // Child processes of the tests and benchmarks, started one way: an explicit argv (no
 // shell), an explicit or inherited environment, a working directory, standard output and
-// error sent to files or captured, and a time limit. A Process kills and reaps its child
-// when it goes away, and a child dies with the test process, so no test leaves one behind.
-// Not thread-safe: one thread owns a Process.
+// error sent to files, captured or shared, the CPUs it may run on, and a time limit. A
+// Process kills and reaps its child when it goes away, and a child dies with the test
+// process, so no test leaves one behind. Not thread-safe: one thread owns a Process.
 #pragma once
 
 #include <functional>
@@ -15,11 +15,14 @@ struct ProcessOptions {
     std::vector<std::string> argv;
     // The whole environment, "NAME=value" each; nothing: this process's own.
     std::optional<std::vector<std::string>> env;
-    std::string cwd;         // empty: the caller's working directory
-    std::string stdoutPath;  // empty: the null device (Process::start only)
-    std::string stderrPath;  // empty: the null device (Process::start only)
-    int keepFd = -1;         // one more descriptor the child keeps open (>= 3)
-    int descriptorLimit = 0; // the child's limit on open descriptors; 0 leaves it
+    std::string cwd;          // empty: the caller's working directory
+    std::string stdoutPath;   // empty: the null device (Process::start only)
+    std::string stderrPath;   // empty: the null device (Process::start only)
+    bool shareStderr = false; // the child writes to this process's error output instead
+                              // of stderrPath (Process::start only)
+    int keepFd = -1;          // one more descriptor the child keeps open (>= 3)
+    int descriptorLimit = 0;  // the child's limit on open descriptors; 0 leaves it
+    std::vector<int> cpus;    // the only CPUs the child may run on; empty: this process's
     // Runs in the child in place of argv, its result the exit status. For work that needs
     // a process of its own (another user, say) but no program of its own.
     std::function<int()> body;
@@ -51,9 +54,14 @@ class Process {
     // The child's process id; -1 before start and after kill.
     int pid() const { return pid_; }
 
+    // The child's peak resident memory in KiB (its ru_maxrss) once wait or running has
+    // reaped it; -1 before, and after kill.
+    long peakMemoryKiB() const { return peakMemoryKiB_; }
+
   private:
     int pid_ = -1;
     std::optional<int> status_;
+    long peakMemoryKiB_ = -1;
 };
 
 // A child run to its end with its output captured.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,7 +69,7 @@ pid_t spawn(const ProcessOptions& options, int outFd, int errFd) {
     }
     if (errFd >= 0) {
         dup2(errFd, 2);
-    } else {
+    } else if (!options.shareStderr) {
         redirect(2, err.c_str(), writeFlags);
     }
     // No descriptor of the test process (X connection, pipes) reaches the child, and only
@@ -86,6 +87,14 @@ pid_t spawn(const ProcessOptions& options, int outFd, int errFd) {
                      static_cast<rlim_t>(options.descriptorLimit)};
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+    if (!options.cpus.empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu : options.cpus) {
+            CPU_SET(cpu, &set);
+        }
+        sched_setaffinity(0, sizeof set, &set);
+    }
     signal(SIGPIPE, SIG_DFL);
     if (options.body) {
         _exit(options.body());
@@ -99,6 +108,7 @@ pid_t spawn(const ProcessOptions& options, int outFd, int errFd) {
 bool Process::start(const ProcessOptions& options) {
     kill();
     status_.reset();
+    peakMemoryKiB_ = -1;
     pid_t pid = spawn(options, -1, -1);
     if (pid < 0) {
         return false;
@@ -114,9 +124,11 @@ std::optional<int> Process::wait(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int status;
-        pid_t r = waitpid(pid_, &status, timeoutMs < 0 ? 0 : WNOHANG);
+        rusage usage{};
+        pid_t r = wait4(pid_, &status, timeoutMs < 0 ? 0 : WNOHANG, &usage);
         if (r == pid_) {
             status_ = status;
+            peakMemoryKiB_ = usage.ru_maxrss;
             return status_;
         }
         if (r < 0 && errno != EINTR) {
@@ -150,6 +162,7 @@ void Process::kill() {
         status_ = status;
     }
     pid_ = -1;
+    peakMemoryKiB_ = -1;
 }
 
 Captured runCaptured(const ProcessOptions& options, int timeoutMs) {

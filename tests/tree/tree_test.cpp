@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -31,19 +32,11 @@ TEST(Tree, AddRootReplacesTheOldRootWithItsSubtree) {
     EXPECT_EQ(text(t), "new()");
 }
 
-TEST(Tree, CopyAndAssignmentShareNothing) {
-    Tree source;
-    source.addRoot("r")->addChild("x");
-    Tree copy(source);
-    EXPECT_EQ(copy.getRoot(), nullptr);
-
-    Tree target;
-    Tree::SNode* kept = target.addRoot("mine");
-    target = source;
-    EXPECT_EQ(target.getRoot(), kept);
-    EXPECT_EQ(text(target), "mine()");
-    EXPECT_EQ(text(source), "r(x())");
-}
+// A copy would either share nodes (freed twice) or silently come out empty.
+static_assert(!std::is_copy_constructible_v<Tree> && !std::is_copy_assignable_v<Tree>,
+              "a tree's nodes have one owner");
+static_assert(!std::is_move_constructible_v<Tree> && !std::is_move_assignable_v<Tree>,
+              "a tree stays where it was made: it is held by address");
 
 TEST(Tree, ChildrenKeepTheirOrderAndDuplicates) {
     Tree t;

@@ -114,4 +114,30 @@ TEST_F(TreemapShade, SixSiblingsDriftInTheSeventhDecimal) {
     }
 }
 
+// Under --disk-usage a folder weighs its own blocks beside its entries: they take their
+// shares of it, and the folder's own part is left empty, nothing drawn past its end.
+using TreemapOwnPart = ViewTest;
+
+TEST_F(TreemapOwnPart, AFoldersOwnPartIsLeftEmpty) {
+    std::unique_ptr<Tree> t = makeTree("a(p:1,q:1),b:2");
+    Tree::SNode* root = t->getRoot();
+    root->getChild(0)->weight += 2; // a: 2 of its own beside p and q
+    root->weight = 8;               // a 4, b 2, and 2 of the root's own
+    use(std::move(t));
+    treemap();
+    const auto& calls = recordedCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    const float expected[4][4] = {{0, 0, 0.5f, 1},        // a
+                                  {0, 0, 0.5f, 0.25f},    // p
+                                  {0, 0.25f, 0.5f, 0.5f}, // q
+                                  {0.5f, 0, 0.75f, 1}};   // b
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(calls[k].x1, expected[k][0], 1e-6) << k;
+        EXPECT_NEAR(calls[k].y1, expected[k][1], 1e-6) << k;
+        EXPECT_NEAR(calls[k].x2, expected[k][2], 1e-6) << k;
+        EXPECT_NEAR(calls[k].y2, expected[k][3], 1e-6) << k;
+    }
+    EXPECT_TRUE(allFinite());
+}
+
 } // namespace

@@ -291,6 +291,16 @@ TEST_F(Launch, EnvironmentChangesReachTheProgramOnly) {
     EXPECT_EQ(Recorded().show, std::optional<std::string>("parent"));
 }
 
+// Windows keeps at most 32,767 characters in one variable: a longer one is left out, the
+// program still runs, and the caller is told.
+TEST_F(Launch, VariableTooLongIsLeftOutAndSaid) {
+    const LaunchResult run =
+        RunProgram("launch_stub", "a", {{"LAUNCH_STUB_SHOW", std::string(40000, 'x')}});
+    ASSERT_EQ(run.status, 0) << run.failure;
+    EXPECT_EQ(Recorded().show, std::nullopt);
+    EXPECT_NE(run.notice.find("LAUNCH_STUB_SHOW (40,000 bytes)"), std::string::npos) << run.notice;
+}
+
 TEST_F(Launch, InvalidChangesFail) {
     for (const char* name : {"", "A=B"}) {
         EXPECT_EQ(RunProgramAndWait("launch_stub", "a", {{name, std::string("x")}}, nullptr), -1);

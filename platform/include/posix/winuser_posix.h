@@ -8,8 +8,10 @@
 //   with the client size it is given and AdjustWindowRect leaves a rectangle unchanged.
 // - Only a display is used: unless SDL_VIDEODRIVER names a driver, a missing display
 //   makes CreateWindowExA fail instead of falling back to an invisible surface.
-// - SIGINT and SIGTERM arrive as WM_CLOSE to the oldest window, while one exists, and end
-//   the program with status 0 while none does.
+// - One window at a time, as the program opens them: CreateWindowExA fails while one
+//   exists.
+// - SIGINT and SIGTERM arrive as WM_CLOSE to the window, while one exists, and end the
+//   program with status 0 while none does.
 // - One thread only: every call must come from the thread that created the windows.
 #pragma once
 
@@ -212,9 +214,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
 
-// The window of `className` (any if null) whose title is `windowName` (any if null).
-HWND FindWindowA(LPCSTR className, LPCSTR windowName);
-
 // Outer rectangle for a client rectangle: the same, since frames lie outside here.
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 
@@ -248,25 +247,23 @@ BOOL wglDeleteContext(HGLRC context);
 // context; FALSE where the driver cannot. Anything else gives null.
 PROC wglGetProcAddress(LPCSTR name);
 
-// The message queue of the thread. Posted messages come first, in posting order, then
-// input (one window-system event per message), then WM_QUIT once PostQuitMessage has been
-// called (WM_QUIT ignores the filters), then WM_PAINT for a window that needs painting:
-// shown, exposed by the window system or invalidated, and not validated since. WM_PAINT
-// stays due until ValidateRect or DefWindowProcA(WM_PAINT). PeekMessageA never waits;
-// WaitMessage waits until one of these is there. TranslateMessage adds no character
-// messages; it tells whether the message was a key message.
-// SIGINT and SIGTERM arrive as WM_CLOSE to the oldest window, while one exists; once the
+// The message queue of the thread. Messages a test injected (window_test_seam.h) come
+// first, in order, then input (one window-system event per message), then WM_QUIT once
+// PostQuitMessage has been called (WM_QUIT ignores the filters), then WM_PAINT for a
+// window that needs painting: shown or exposed by the window system, and not validated
+// since. WM_PAINT stays due until ValidateRect or DefWindowProcA(WM_PAINT). PeekMessageA
+// never waits; WaitMessage waits until one of these is there. TranslateMessage adds no
+// character messages; it tells whether the message was a key message.
+// SIGINT and SIGTERM arrive as WM_CLOSE to the window, while one exists; once the
 // first window has been created they end the process with status 0 when none exists.
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
-// Make WM_PAINT due for the window, or no longer due. Only the whole client area counts:
-// the rectangle is not looked at.
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// WM_PAINT no longer due for the window. Only the whole client area counts: the rectangle
+// is not looked at.
 BOOL ValidateRect(HWND window, const RECT* rect);
 
 // Default processing: WM_CLOSE destroys the window, WM_PAINT validates it; everything

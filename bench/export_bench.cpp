@@ -15,14 +15,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
+#include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "process.h"
 #include "temp_tree.h"
 #include "treegen.h"
 
@@ -34,33 +33,21 @@ struct Run {
     long maxRssKiB = 0;
 };
 
-// Runs `argv` with its output to `output` and its errors thrown away.
+// Runs `args` with its output to `output` and its errors thrown away.
 Run runCommand(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
-    std::vector<char*> argv;
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(out, 1);
-        dup2(null, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    ProcessOptions options;
+    options.argv = args;
+    options.stdoutPath = output;
     Run run;
-    if (pid < 0) {
+    Process child;
+    const auto start = std::chrono::steady_clock::now();
+    if (!child.start(options)) {
         return run;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const std::optional<int> status = child.wait(-1);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.maxRssKiB = usage.ru_maxrss;
+    run.ok = status && exitCode(*status) == 0;
+    run.maxRssKiB = child.peakMemoryKiB();
     return run;
 }
 

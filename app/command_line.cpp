@@ -108,6 +108,8 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
                 flag = &line.scan.diskUsage;
             } else if (name == "--links-once") {
                 flag = &line.scan.linksOnce;
+            } else if (name == "--explore" && program == Program::Viewer) {
+                flag = &line.explore;
             } else if (name != "--help" && name != "--version") {
                 return Failure(line, "unknown option " + Quoted(name));
             }
@@ -130,6 +132,8 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
             }
             if (c == 'x') {
                 line.scan.oneFileSystem = true;
+            } else if (c == 'e' && program == Program::Viewer) {
+                line.explore = true;
             } else if (c == '0' && program == Program::ScanTool) {
                 line.nulRecords = true;
             } else if (c == 'j') {
@@ -159,6 +163,10 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
     if (line.hasImport && line.hasExport) {
         return Failure(line, "--export writes a scan: not with --import");
     }
+    if (line.hasImport && line.explore) {
+        // The explore mode scans behind its window and rescans on F5: a disk, not a file.
+        return Failure(line, "--explore scans a folder: not with --import");
+    }
     return line;
 }
 
@@ -180,6 +188,10 @@ std::string UsageText(Program program) {
     }
     text += "      --import FILE      read the tree from FILE, an ncdu or gdu JSON export\n"
             "                         (gzip too; -: standard input) instead of scanning\n";
+    if (!tool) {
+        text += "  -e, --explore          explore: go into folders and back, a list of the\n"
+                "                         biggest entries, what is under the pointer\n";
+    }
     text += "  -x, --one-file-system  do not enter folders on another filesystem; a mount\n"
             "                         point weighs its own size\n"
             "      --disk-usage       weigh each file by the space allocated to it on disk\n"

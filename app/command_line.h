@@ -26,6 +26,7 @@ struct CommandLine {
     std::string importFile;  // "-": standard input
     bool hasExport = false;  // --export FILE (disktree-scan only): the scan written as an export
     std::string exportFile;  // "-": standard output, and no records
+    bool explore = false;    // -e, --explore (disktree only): the explore mode
     std::string error;       // Action::Error: one line, without the program name or LF
 };
 

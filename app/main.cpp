@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "click.h"
+#include "explore_window.h"
 #include "launch.h"
 #include "opengl.h"
 #include "platform.h"
@@ -33,8 +35,37 @@ void askForVsync() {
     }
 }
 
-// One frame: the back buffer cleared to white, the scene, presented.
-void drawFrame(HWND hWnd, HDC hDC) {
+// Between chunks of a long first draw: the queue is emptied so that Escape and a close
+// request are heard. Clicks wait until the picture they aim at is on screen.
+struct DrawTimeQueue {
+    std::vector<MSG> clicks;
+    bool quit = false;
+    WPARAM quitCode = 0;
+
+    bool look() {
+        MSG m;
+        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                quit = true;
+                quitCode = m.wParam;
+                return false;
+            }
+            if (m.message == WM_LBUTTONDOWN) {
+                clicks.push_back(m);
+                continue;
+            }
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        return true;
+    }
+};
+
+// One frame: the back buffer cleared to white, the scene, presented. With
+// `backgroundFirst`, the cleared buffer is presented before the scene draws, so that a
+// long first draw shows the background rather than whatever the window held. Returns
+// false when a quit came while the scene was drawn: nothing more is presented.
+bool drawFrame(HWND hWnd, HDC hDC, bool backgroundFirst, DrawTimeQueue& queue) {
     RECT client = {0, 0, kClientSize, kClientSize};
     GetClientRect(hWnd, &client);
     const int width = client.right - client.left;
@@ -44,11 +75,19 @@ void drawFrame(HWND hWnd, HDC hDC) {
     glViewport(0, height - kClientSize, kClientSize, kClientSize);
     glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (backgroundFirst) {
+        SwapBuffers(hDC);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glPushMatrix();
-    DrawScene(width < kClientSize ? width : kClientSize,
-              height < kClientSize ? height : kClientSize);
+    const bool drawn =
+        DrawScene(width < kClientSize ? width : kClientSize,
+                  height < kClientSize ? height : kClientSize, [&queue] { return queue.look(); });
     glPopMatrix();
-    SwapBuffers(hDC);
+    if (drawn) {
+        SwapBuffers(hDC);
+    }
+    return drawn;
 }
 
 // While afficher runs the viewer handles no input (it waits in the queue for the program's
@@ -61,7 +100,8 @@ void repaintWhileWaiting(HWND hWnd, HDC hDC) {
     }
     if (pictureStale) {
         pictureStale = false;
-        drawFrame(hWnd, hDC);
+        DrawTimeQueue unused; // the picture is drawn by then: this frame shows it kept
+        drawFrame(hWnd, hDC, false, unused);
     }
 }
 
@@ -79,6 +119,9 @@ void reportFailure(const char* what) {
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     const int status = StartViewer();
+    if (status == kStartExplore) {
+        return RunExplore(hInstance, RequestedExplore());
+    }
     return status >= 0 ? status : RunWindow(hInstance);
 }
 
@@ -129,6 +172,7 @@ int RunWindow(HINSTANCE hInstance) {
     // says (with no window manager it may send its one expose before the loop runs).
     ResetScene();
     pictureStale = true;
+    bool firstFrame = true;
     SetDefaultWaitHooks(
         {[hWnd, hDC] { repaintWhileWaiting(hWnd, hDC); }, WindowMessageDescriptor()});
     while (!bQuit) {
@@ -141,7 +185,17 @@ int RunWindow(HINSTANCE hInstance) {
             }
         } else if (pictureStale) {
             pictureStale = false;
-            drawFrame(hWnd, hDC);
+            DrawTimeQueue queue;
+            if (!drawFrame(hWnd, hDC, firstFrame, queue)) {
+                msg.message = WM_QUIT;
+                msg.wParam = queue.quitCode;
+                bQuit = 1;
+                continue;
+            }
+            firstFrame = false;
+            for (const MSG& click : queue.clicks) {
+                DispatchMessageA(&click);
+            }
             Sleep(1);
         } else {
             // Nothing to draw: an unchanged picture is not drawn again.

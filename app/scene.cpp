@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "diagram.h"
+#include "drawing.h"
 #include "picture.h"
-#include "treemap.h"
+#include "views.h"
 #include "zones.h"
 
 namespace {
@@ -28,27 +28,40 @@ std::size_t countNodes(Tree::SNode* root) {
     return count;
 }
 
-void drawTree() {
+// False when `between` stopped it.
+bool drawTree(const std::function<bool()>& between) {
     // The table first, so that it holds exactly the zones of the picture on screen: one
     // per node but the root in each view, a size known before either view draws.
     vider_boutons();
-    if (tree && tree->getRoot()) {
-        ReserveZones(2 * (countNodes(tree->getRoot()) - 1));
+    if (!tree || !tree->getRoot()) {
+        return true;
     }
-    treemap();
-    base();
+    ReserveZones(2 * (countNodes(tree->getRoot()) - 1));
+    try {
+        BeginDrawing(between);
+        DrawViews(tree->getRoot());
+        FinishDrawing();
+    } catch (const DrawingStopped&) {
+        vider_boutons();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-void DrawScene(int visibleWidth, int visibleHeight) {
+bool DrawScene(int visibleWidth, int visibleHeight, const std::function<bool()>& between) {
     if (built && PictureCovers(visibleWidth, visibleHeight)) {
         ShowPicture();
-        return;
+        return true;
     }
-    drawTree();
+    built = false;
+    if (!drawTree(between)) {
+        return false; // the table is empty; the texture stays for the next try
+    }
     built = true;
     KeepPicture(visibleWidth, visibleHeight);
+    return true;
 }
 
 void ResetScene() {

@@ -1,4 +1,4 @@
-# The window and its loop. DrawScene, ResetScene and afficher_nom are left to the
+# The window and its loop. DrawScene, ResetScene, afficher_nom and RunExplore are left to the
 # executable (link seams): the program links the real scene and click lookup, the loop
 # tests their own (docs/seams.md).
 add_library(shell main.cpp shell.h scene.h viewer_start.cpp viewer_start.h)
@@ -14,9 +14,20 @@ target_link_libraries(scene PRIVATE disktree_warnings)
 target_include_directories(scene PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(scene PUBLIC views_layout zones)
 
+# The explore mode's window and loop (RunExplore, left to the executable as well).
+add_library(explore_window explore_window.cpp explore_window.h explore_draw.cpp explore_draw.h
+    explore_scan.cpp explore_scan.h)
+target_link_libraries(explore_window PRIVATE disktree_warnings)
+target_include_directories(explore_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(explore_window PUBLIC shell platform_window explore scan views_layout views_gl
+    views_primitives_gl zones_click PRIVATE platform_text_bitmap platform_kind scan_display
+    Threads::Threads)
+
 add_executable(disktree)
 target_link_libraries(disktree PRIVATE disktree_warnings)
-target_link_libraries(disktree PRIVATE platform_entry shell scene views_layout views_gl zones_click)
+target_link_libraries(disktree PRIVATE platform_entry shell scene explore_window views_layout
+    views_primitives_gl
+    zones_click)
 if(WIN32)
     set_target_properties(disktree PROPERTIES WIN32_EXECUTABLE ON)
 endif()

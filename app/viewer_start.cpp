@@ -14,6 +14,11 @@
 #include "startup.h"
 #include "terminal.h"
 
+ExploreRequest& RequestedExplore() {
+    static ExploreRequest request;
+    return request;
+}
+
 int StartViewer() {
     const CommandLine line = ParseCommandLine(Program::Viewer, ProgramArguments());
     const int answered = AnswerCommandLine(Program::Viewer, line, stdout, stderr);
@@ -45,6 +50,14 @@ int StartViewer() {
     if (!problem.empty()) {
         const std::string message = RootProblemLine("disktree", rootPath, !line.hasRoot, problem);
         std::fputs(message.c_str(), stderr);
+    }
+    if (line.explore) {
+        // The explore mode opens its window first and scans behind it.
+        ExploreRequest& request = RequestedExplore();
+        request.rootPath = rootPath;
+        request.scan = line.scan;
+        request.rootTold = !problem.empty();
+        return kStartExplore;
     }
     ScanProgress progress;
     ProgressReporter reporter(progress, StderrIsTerminal());

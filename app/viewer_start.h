@@ -2,8 +2,24 @@
 // and its check, and the scan with its progress line. Main thread, once.
 #pragma once
 
-// Returns -1 when the window part should follow (the tree is in the global `tree`), or
-// the exit status to end with: 0 after --help or --version, 2 for a wrong command line,
-// 1 when there is no display (one line on stderr, before any scan) or when the export that
-// --import names cannot be read (one line on stderr, before any window).
+#include <string>
+
+#include "scan_options.h"
+
+// What the explore mode is to scan, once its window is open.
+struct ExploreRequest {
+    std::string rootPath;
+    ScanOptions scan;
+    bool rootTold = false; // the root check said already that it cannot be listed
+};
+
+// StartViewer's answer for --explore: the window part of the explore mode should follow,
+// with RequestedExplore() filled in; nothing is scanned yet.
+constexpr int kStartExplore = -2;
+ExploreRequest& RequestedExplore();
+
+// Returns kStartExplore for --explore (see above), -1 when the window part should follow (the tree
+// is in the global `tree`), or the exit status to end with: 0 after --help or --version, 2 for a
+// wrong command line, 1 when there is no display (one line on stderr, before any scan) or when
+// the export that --import names cannot be read (one line on stderr, before any window).
 int StartViewer();

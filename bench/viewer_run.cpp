@@ -120,32 +120,50 @@ void movePointer(Display* d, Window w, int x, int y) {
     XSync(d, False);
 }
 
+// A window walked while the viewer of the last run takes its own down is gone between
+// two requests: that is no reason to end the bench.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The viewer copied beside the recording afficher in a scratch folder below `scratch`,
+// with chemin.txt naming `root`; the options to start it as a user does.
+ProcessOptions viewerRun(const std::string& viewer, const std::string& stub,
+                         const std::string& root, const std::string& scratch, fs::path* dir,
+                         std::string* starts) {
+    *dir = fs::path(scratch) / "run";
+    fs::remove_all(*dir);
+    fs::create_directories(*dir / "bin");
+    fs::create_directories(*dir / "work");
+    fs::copy_file(viewer, *dir / "bin" / "disktree");
+    fs::copy_file(stub, *dir / "bin" / "afficher");
+    std::ofstream(*dir / "work" / "chemin.txt") << root << "\n";
+    *starts = (*dir / "starts").string();
+    ProcessOptions options;
+    options.argv = {(*dir / "bin" / "disktree").string()};
+    options.env = inheritedEnvironment({});
+    setVariable(*options.env, "LP_NUM_THREADS", "0");
+    setVariable(*options.env, "DISKTREE_BENCH_STARTS", *starts);
+    options.cwd = (*dir / "work").string();
+    options.shareStderr = true;
+    return options;
+}
+
 } // namespace
 
 ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, const std::string& root,
                         const std::string& scratch) {
     ViewerFigures f;
-    const fs::path dir = fs::path(scratch) / "run";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "bin");
-    fs::create_directories(dir / "work");
-    fs::copy_file(viewer, dir / "bin" / "disktree");
-    fs::copy_file(stub, dir / "bin" / "afficher");
-    std::ofstream(dir / "work" / "chemin.txt") << root << "\n";
-    const std::string starts = (dir / "starts").string();
+    fs::path dir;
+    std::string starts;
+    const ProcessOptions options = viewerRun(viewer, stub, root, scratch, &dir, &starts);
 
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
         f.error = "no X display (run under xvfb-run)";
         return f;
     }
-    ProcessOptions options;
-    options.argv = {(dir / "bin" / "disktree").string()};
-    options.env = inheritedEnvironment({});
-    setVariable(*options.env, "LP_NUM_THREADS", "0");
-    setVariable(*options.env, "DISKTREE_BENCH_STARTS", starts);
-    options.cwd = (dir / "work").string();
-    options.shareStderr = true;
+    XSetErrorHandler(ignoreXError);
     Process viewerProcess;
     const double started = now();
     if (!viewerProcess.start(options)) {
@@ -226,4 +244,50 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
     XCloseDisplay(d);
     fs::remove_all(dir);
     return f;
+}
+
+double EscapeDuringFirstDraw(const std::string& viewer, const std::string& stub,
+                             const std::string& root, const std::string& scratch, bool* during) {
+    *during = false;
+    fs::path dir;
+    std::string starts;
+    const ProcessOptions options = viewerRun(viewer, stub, root, scratch, &dir, &starts);
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        return -1;
+    }
+    XSetErrorHandler(ignoreXError);
+    Process viewerProcess;
+    const double started = now();
+    if (!viewerProcess.start(options)) {
+        XCloseDisplay(d);
+        return -1;
+    }
+    Window w = 0;
+    while (!w && viewerProcess.running() && now() - started < 600) {
+        w = findTitled(d, DefaultRootWindow(d), "OpenGL Sample");
+        sleepMs(2);
+    }
+    double ms = -1;
+    if (w) {
+        sleepMs(50); // well inside the first draw
+        movePointer(d, w, 400, 100);
+        *during = !painted(d, w);
+        const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+        const double pressed = now();
+        XTestFakeKeyEvent(d, escape, True, CurrentTime);
+        XTestFakeKeyEvent(d, escape, False, CurrentTime);
+        XFlush(d);
+        while (viewerProcess.running() && now() - pressed < 120) {
+            sleepMs(1);
+        }
+        ms = (now() - pressed) * 1000;
+    }
+    if (viewerProcess.running()) {
+        viewerProcess.kill();
+        ms = -1;
+    }
+    XCloseDisplay(d);
+    fs::remove_all(dir);
+    return ms;
 }

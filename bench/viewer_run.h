@@ -18,3 +18,10 @@ struct ViewerFigures {
 // chemin.txt naming it, in a scratch folder below `scratch`.
 ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, const std::string& root,
                         const std::string& scratch);
+
+// Runs `viewer` as RunViewer does and presses Escape 50 ms after its window appears,
+// while it draws its first picture: the milliseconds until the process has ended, or -1
+// when it did not end in 2 minutes. `during` tells whether the picture was still not on
+// screen when Escape was pressed.
+double EscapeDuringFirstDraw(const std::string& viewer, const std::string& stub,
+                             const std::string& root, const std::string& scratch, bool* during);

@@ -506,7 +506,7 @@ class ExportBuilder {
                 arena_->nameChild(child, names_.data() + p.nameOffset, p.nameLength);
                 child->weight = p.weight;
                 if (p.holder) {
-                    child->takeChildren(p.holder);
+                    child->takeChildrenOf(*p.holder);
                     delete p.holder;
                 } else if (p.kind == EntryKind::Directory) {
                     result_.kinds.leafFolders_.push_back(child);

@@ -85,15 +85,6 @@ Tree::SNode* Tree::SNode::addChild(const char* childName) {
     return child;
 }
 
-void Tree::SNode::takeChildren(SNode* from) {
-    children_ = from->children_;
-    count_ = from->count_;
-    bits_ = (bits_ & kHeap) | (from->bits_ & ~kHeap);
-    from->children_ = nullptr;
-    from->count_ = 0;
-    from->bits_ &= kHeap;
-}
-
 // Moves this node's children to the end of the work list, last child first so that
 // popping visits them in index order, and frees what holds them unless an Arena does.
 void Tree::SNode::releaseChildren(std::vector<SNode*>& todo) {
@@ -109,6 +100,26 @@ void Tree::SNode::releaseChildren(std::vector<SNode*>& todo) {
 }
 
 Tree::SNode::~SNode() {
+    deleteBelow();
+    if (ownsNameBlock()) {
+        std::free(name_);
+    }
+}
+
+void Tree::SNode::takeChildrenOf(SNode& donor) {
+    if (&donor == this) {
+        return;
+    }
+    deleteBelow();
+    children_ = donor.children_;
+    count_ = donor.count_;
+    bits_ = (bits_ & kHeap) | (donor.bits_ & ~kHeap);
+    donor.children_ = nullptr;
+    donor.count_ = 0;
+    donor.bits_ &= kHeap;
+}
+
+void Tree::SNode::deleteBelow() {
     // A recursive delete would overflow the stack on a deep tree, so descendants are
     // unlinked into a work list and deleted childless, depth-first, lower indexes first.
     // Nodes of an Arena go with their Arena; only their pointer arrays are freed here.
@@ -121,9 +132,6 @@ Tree::SNode::~SNode() {
         if (node->bits_ & kHeap) {
             delete node;
         }
-    }
-    if (ownsNameBlock()) {
-        std::free(name_);
     }
 }
 

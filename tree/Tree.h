@@ -41,11 +41,11 @@ class Tree {
                                      : static_cast<SNode**>(children_)[i];
         }
         unsigned int getNbChild() const { return count_; }
-        // Moves every child of `from` to this childless node, in their order, leaving `from`
-        // childless; no node moves, so every SNode* below stays valid. Both nodes must be of
-        // one tree, whose Arenas own the children's blocks. For a builder that knows a
-        // folder's entries before the folder's own place (a reader of a file).
-        void takeChildren(SNode* from);
+        // Replaces this node's children, and everything below them (freed as the
+        // destructor frees it), with `donor`'s, leaving `donor` childless; for a folder
+        // scanned again into a tree of its own. The moved nodes stay where they are: when
+        // they came from another tree's Arena, that tree must live as long as this node.
+        void takeChildrenOf(SNode& donor);
         // Owned by the node, valid as long as it lives.
         const char* getName() const { return name_; }
 
@@ -73,6 +73,7 @@ class Tree {
             return (bits_ & kHeap) && name_ != reinterpret_cast<const char*>(this + 1);
         }
         void releaseChildren(std::vector<SNode*>& todo);
+        void deleteBelow();
     };
 
     // A source of nodes for one building thread, owned by its tree.

@@ -3,6 +3,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "opengl.h"
 
@@ -34,10 +35,18 @@ void KeepPicture(int width, int height) {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     // Texture rows count from the bottom, as the drawing's do: its top rows go to the top
-    // of the 768 x 768 corner.
+    // of the 768 x 768 corner. Read back and handed over rather than copied in GL: the
+    // software renderer's first glCopyTexSubImage2D costs 50-70 ms, this 10.
     if (width > 0 && height > 0) {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, kDrawingSize - height, viewport[0],
-                            viewport[1] + kDrawingSize - height, width, height);
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glReadPixels(viewport[0], viewport[1] + kDrawingSize - height, width, height, GL_RGB,
+                     GL_UNSIGNED_BYTE, pixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, kDrawingSize - height, width, height, GL_RGB,
+                        GL_UNSIGNED_BYTE, pixels.data());
+        glPopClientAttrib();
     }
     keptWidth = width;
     keptHeight = height;

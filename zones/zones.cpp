@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "utf8.h"
 
@@ -47,6 +48,17 @@ void stocker_bouton(float xmin, float xmax, float ymin, float ymax, const Tree::
 
 void vider_boutons() {
     countbtnr = 0;
+}
+
+void SwapZones(HeldZones& held) {
+    std::swap(btnr, held.zones);
+    std::swap(countbtnr, held.count);
+    std::swap(capacity, held.capacity);
+}
+
+void FreeZones(HeldZones& held) {
+    std::free(held.zones);
+    held = HeldZones{};
 }
 
 char* CutZoneName(const char* name, char* out) {

@@ -28,6 +28,21 @@ void stocker_bouton(float xmin, float xmax, float ymin, float ymax, const Tree::
 // Empties the table. The storage is kept.
 void vider_boutons();
 
+// A zone table held aside, with its storage: the explore mode keeps the table of each
+// picture it keeps, and puts it back on screen with the picture.
+struct HeldZones {
+    Bouton* zones = nullptr;
+    int count = 0;
+    std::size_t capacity = 0;
+};
+
+// Exchanges the table on screen (btnr, countbtnr and its storage) with `held`. The zones
+// stay where they are in memory: pointers to them stay valid.
+void SwapZones(HeldZones& held);
+
+// Frees a table held aside; `held` is empty afterwards.
+void FreeZones(HeldZones& held);
+
 // Room for a name as a click passes it on: at most 151 bytes and the NUL.
 constexpr std::size_t kZoneNameSize = 152;
 

@@ -57,6 +57,33 @@ bool takeFrom(std::deque<MSG>& queue, MSG* out, HWND window, UINT low, UINT high
     return false;
 }
 
+// The Win32 code of the keys the programs read; every other key is VK_UNMAPPED.
+WPARAM virtualKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_F5:
+        return VK_F5;
+    default:
+        return VK_UNMAPPED;
+    }
+}
+
 LPARAM pointBits(int x, int y) {
     // Win32 packs coordinates in 16 bits each; negative ones wrap, as they do there.
     return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
@@ -109,7 +136,7 @@ MSG translate(const SDL_Event& event) {
         m.hwnd = event.key.windowID != 0 ? sdl_layer::WindowFromId(event.key.windowID)
                                          : sdl_layer::FirstWindow();
         m.message = event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP;
-        m.wParam = event.key.keysym.sym == SDLK_ESCAPE ? VK_ESCAPE : VK_UNMAPPED;
+        m.wParam = virtualKey(event.key.keysym.sym);
         m.lParam = 1; // repeat count
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -118,7 +145,16 @@ MSG translate(const SDL_Event& event) {
             m.message = WM_LBUTTONDOWN;
             m.wParam = MK_LBUTTON;
             m.lParam = pointBits(event.button.x, event.button.y);
+        } else if (event.button.button == SDL_BUTTON_RIGHT) {
+            m.message = WM_RBUTTONDOWN;
+            m.wParam = MK_RBUTTON;
+            m.lParam = pointBits(event.button.x, event.button.y);
         }
+        break;
+    case SDL_MOUSEMOTION:
+        m.hwnd = sdl_layer::WindowFromId(event.motion.windowID);
+        m.message = WM_MOUSEMOVE;
+        m.lParam = pointBits(event.motion.x, event.motion.y);
         break;
     default:
         break;

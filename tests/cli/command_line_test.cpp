@@ -21,6 +21,7 @@ struct Expected {
     std::string root;
     unsigned threads = 0;
     bool oneFileSystem = false, diskUsage = false, linksOnce = false, nul = false;
+    bool explore = false;
     std::string error;                  // a part the error line must hold
     std::string importFile, exportFile; // empty: not given
 };
@@ -63,6 +64,7 @@ TEST_P(Parse, GivesOptionsRootAndAction) {
     EXPECT_EQ(line.importFile, want.importFile);
     EXPECT_EQ(line.hasExport, !want.exportFile.empty());
     EXPECT_EQ(line.exportFile, want.exportFile);
+    EXPECT_EQ(line.explore, want.explore);
 }
 
 Expected Root(const std::string& dir) {
@@ -99,6 +101,10 @@ Expected Nul(Expected e) {
 }
 Expected OneFs(Expected e) {
     e.oneFileSystem = true;
+    return e;
+}
+Expected Explore(Expected e) {
+    e.explore = true;
     return e;
 }
 
@@ -149,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NulOnScanTool", S, {"-0", "/data"}, Nul(Root("/data"))},
         ParseCase{"NulBundled", S, {"-x0"}, Nul(OneFs(Expected{}))},
         ParseCase{"NulNotOnViewer", V, {"-0"}, Err("unknown option '-0'")},
+        ParseCase{"ExploreShort", V, {"-e", "/data"}, Explore(Root("/data"))},
+        ParseCase{"ExploreLongAfterDir", V, {"/data", "--explore"}, Explore(Root("/data"))},
+        ParseCase{"ExploreBundled", V, {"-xe"}, Explore(OneFs(Expected{}))},
+        ParseCase{"ExploreNotOnScanTool", S, {"--explore"}, Err("unknown option '--explore'")},
+        ParseCase{"ExploreShortNotOnScanTool", S, {"-e"}, Err("unknown option '-e'")},
+        ParseCase{"ExploreWithValue", V, {"--explore=yes"}, Err("takes no value")},
         ParseCase{"UnknownShort", V, {"-q"}, Err("unknown option '-q'")},
         ParseCase{"UnknownInBundle", V, {"-xq"}, Err("'-q'")},
         ParseCase{"UnknownLong", S, {"--frobnicate"}, Err("unknown option '--frobnicate'")},
@@ -174,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ExportOnScanTool", S, {"/data", "--export", "-"}, Export(Root("/data"), "-")},
         ParseCase{"ExportNotOnViewer", V, {"--export", "x"}, Err("unknown option '--export'")},
         ParseCase{
-            "ExportWithImport", S, {"--export", "x", "--import", "y"}, Err("not with --import")}),
+            "ExportWithImport", S, {"--export", "x", "--import", "y"}, Err("not with --import")},
+        ParseCase{"ExploreWithImport", V, {"-e", "--import", "y"}, Err("not with --import")}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Usage, NamesEveryOptionOfItsProgram) {
@@ -189,6 +202,7 @@ TEST(Usage, NamesEveryOptionOfItsProgram) {
         EXPECT_EQ(usage.find("  -0 ") != std::string::npos, p == S) << ProgramName(p);
         EXPECT_EQ(usage.find("--export FILE") != std::string::npos, p == S) << ProgramName(p);
         EXPECT_NE(usage.find("--import FILE"), std::string::npos) << ProgramName(p);
+        EXPECT_EQ(usage.find("-e, --explore") != std::string::npos, p == V) << ProgramName(p);
         EXPECT_EQ(usage.back(), '\n');
     }
 }

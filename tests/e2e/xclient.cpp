@@ -200,6 +200,19 @@ bool XClient::Click(WindowId window, int x, int y, int count) {
     return flushed(display_);
 }
 
+bool XClient::Press(WindowId window, int x, int y, int button) {
+    if (!movePointer(window, x, y)) {
+        return false;
+    }
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    return flushed(display_);
+}
+
+bool XClient::Hover(WindowId window, int x, int y) {
+    return movePointer(window, x, y) && flushed(display_);
+}
+
 bool XClient::PressKey(WindowId window, const std::string& keysym) {
     KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym.c_str()));
     if (code == 0 || !movePointer(window, 5, 5)) {

@@ -58,6 +58,11 @@ class XClient {
     // times in a row, with no pause between clicks.
     bool Click(WindowId window, int x, int y, int count = 1);
 
+    // Moves the pointer to client pixel (x, y) and presses and releases `button` there
+    // (1 left, 3 right).
+    bool Press(WindowId window, int x, int y, int button);
+    // Moves the pointer to client pixel (x, y), pressing nothing.
+    bool Hover(WindowId window, int x, int y);
     // Presses and releases the key named `keysym` ("Escape") with the pointer inside the
     // window: with no window manager the keyboard follows the pointer.
     bool PressKey(WindowId window, const std::string& keysym);

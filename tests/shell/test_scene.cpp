@@ -1,6 +1,7 @@
 #include "test_scene.h"
 
 #include "click.h"
+#include "explore_window.h"
 #include "scene.h"
 #include "winapi.h"
 
@@ -55,7 +56,7 @@ const std::vector<std::pair<int, int>>& Clicks() {
 
 } // namespace test_scene
 
-void DrawScene(int visibleWidth, int visibleHeight) {
+bool DrawScene(int visibleWidth, int visibleHeight, const std::function<bool()>&) {
     ++frames;
     visible = {visibleWidth, visibleHeight};
     if (script) {
@@ -67,6 +68,7 @@ void DrawScene(int visibleWidth, int visibleHeight) {
     if (frames == test_scene::kLastFrame) {
         PostQuitMessage(test_scene::kGaveUp);
     }
+    return true;
 }
 
 void ResetScene() {
@@ -76,4 +78,9 @@ void ResetScene() {
 int afficher_nom(int column, int row) {
     clicks.emplace_back(column, row);
     return 0;
+}
+
+// The loop tests never ask for the explore mode; its window is tested end to end.
+int RunExplore(HINSTANCE, const ExploreRequest&) {
+    return 1;
 }

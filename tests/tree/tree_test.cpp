@@ -194,8 +194,8 @@ TEST(TreeArena, ChildrenTakenFromAHolderStayWhereTheyAre) {
     Tree::SNode* slot = arena->giveChildren(root, 2);
     arena->nameChild(slot, "blocked", 7);
     arena->nameChild(slot + 1, "heaped", 6);
-    slot[0].takeChildren(holder);
-    slot[1].takeChildren(heapHolder);
+    slot[0].takeChildrenOf(*holder);
+    slot[1].takeChildrenOf(*heapHolder);
     EXPECT_EQ(holder->getNbChild(), 0u);
     EXPECT_EQ(heapHolder->getNbChild(), 0u);
     delete holder;
@@ -236,6 +236,47 @@ TEST(TreeArena, ArenasOfSeveralThreadsBuildOneTree) {
         EXPECT_STREQ(node->getChild(leaves - 1)->getName(), std::to_string(leaves - 1).c_str());
         EXPECT_EQ(node->getChild(123)->weight, 123);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Fault: a rescanned folder keeps its old entries, frees the new ones with the donor tree,
+// or leaks or double-frees the old ones (the ASan and valgrind runs see both).
+TEST(Tree, TakeChildrenOfMovesTheDonorsSubtreeAndFreesTheOldOne) {
+    // The donors' Arenas hold the moved nodes: they outlive `tree` (destroyed first).
+    Tree donor;
+    Tree other;
+    Tree tree;
+    Tree::SNode* root = tree.addRoot("r");
+    Tree::SNode* folder = root->addChild("f");
+    folder->addChild("old")->addChild("older");
+
+    Tree::SNode* fresh = donor.addRoot("f");
+    Tree::Arena* donorArena = donor.newArena();
+    Tree::SNode* block = donorArena->giveChildren(fresh, 2);
+    donorArena->nameChild(block, "new1", 4);
+    donorArena->nameChild(block + 1, "new2", 4);
+    block[1].addChild("below");
+
+    folder->takeChildrenOf(*fresh);
+    EXPECT_EQ(fresh->getNbChild(), 0u);
+    ASSERT_EQ(folder->getNbChild(), 2u);
+    EXPECT_STREQ(folder->getChild(0)->getName(), "new1");
+    EXPECT_STREQ(folder->getChild(1)->getName(), "new2");
+    EXPECT_STREQ(folder->getChild(1)->getChild(0)->getName(), "below");
+    // Heap children can be taken too, and appending still works after a take.
+    Tree::SNode* loose = other.addRoot("x");
+    loose->addChild("a");
+    folder->getChild(0)->takeChildrenOf(*loose);
+    folder->getChild(0)->addChild("b");
+    EXPECT_EQ(folder->getChild(0)->getNbChild(), 2u);
+    folder->takeChildrenOf(*folder); // itself: nothing happens
+    EXPECT_EQ(folder->getNbChild(), 2u);
+    std::ostringstream text;
+    text << *root;
+    EXPECT_EQ(text.str(), "r(f(new1(a(),b()),new2(below())))");
 }
 
 } // namespace

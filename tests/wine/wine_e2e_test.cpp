@@ -142,9 +142,11 @@ bool Same(Rgb a, Rgb b) {
 class Viewer {
   public:
     // With `byArgument`, the root is given on the command line and there is no chemin.txt.
+    // `options` come before the root on the Windows viewer's command line.
     Viewer(const std::string& scratch, const std::string& root, bool windows,
-           bool byArgument = false)
-        : bin_(scratch + "/bin"), work_(scratch + "/work"), windows_(windows) {
+           bool byArgument = false, std::vector<std::string> options = {})
+        : bin_(scratch + "/bin"), work_(scratch + "/work"), windows_(windows),
+          options_(std::move(options)) {
         fs::create_directories(bin_);
         fs::create_directories(work_);
         record_ = scratch + "/record";
@@ -166,6 +168,7 @@ class Viewer {
     bool Start() {
         if (windows_) {
             std::vector<std::string> argv = {bin_ + "/disktree.exe"};
+            argv.insert(argv.end(), options_.begin(), options_.end());
             if (!argument_.empty()) {
                 argv.push_back(argument_);
             }
@@ -274,6 +277,7 @@ class Viewer {
 
     std::string bin_, work_, record_, output_, argument_;
     bool windows_;
+    std::vector<std::string> options_;
     Process process_;
     XClient x_;
 };
@@ -340,6 +344,80 @@ TEST_F(WineViewer, DrawsTheLinuxPictureAndClicksGiveTheNames) {
          {windowsRoot, scratch_.path() + "/windows/work", scratch_.path() + "/windows/bin"}) {
         EXPECT_FALSE(fs::exists(dir + "/x")) << "a shell ran the name in " << dir;
     }
+
+    ASSERT_TRUE(viewer.X().PressKey(window, "Escape"));
+    const std::optional<int> status = viewer.WaitExit();
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ExitOf(status);
+}
+
+// The pixels where the views' quadrants (upper right, lower half) of two pictures differ.
+int ViewsDiffer(const Image& a, const Image& b) {
+    int differing = 0;
+    for (int y = 0; y < 768; ++y) {
+        for (int x = y < 384 ? 384 : 0; x < 768; ++x) {
+            differing += !Same(a.At(x, y), b.At(x, y));
+        }
+    }
+    return differing;
+}
+
+// The Linux viewer's picture of `root`.
+std::optional<Image> LinuxPicture(const std::string& scratch, const std::string& root) {
+    fs::create_directories(scratch);
+    Viewer linux(scratch, root, false);
+    if (!linux.Connect() || !linux.Start()) {
+        return std::nullopt;
+    }
+    const WindowId window = linux.Window();
+    if (window == 0) {
+        return std::nullopt;
+    }
+    std::optional<Image> shot = linux.X().Shot(window);
+    linux.X().PressKey(window, "Escape");
+    linux.WaitExit();
+    return shot;
+}
+
+// Faults: the explore mode's window, its panel text (GDI into a bitmap) or its keys do not
+// work under the real Win32 API; going into a folder lays it out otherwise than the Linux
+// viewer shows that folder.
+TEST_F(WineViewer, ExploreModeShowsTheLinuxPicturesInTheViewsQuadrants) {
+    const std::string windowsRoot = scratch_.path() + "/windows-tree";
+    const std::string linuxRoot = scratch_.path() + "/linux-tree";
+    const Shape shape = MakeShape(windowsRoot, WindowsScan);
+    const Shape linuxShape = MakeShape(linuxRoot, LinuxScan);
+    const std::optional<Image> whole = LinuxPicture(scratch_.path() + "/linux-root", linuxRoot);
+    const std::optional<Image> heavy =
+        LinuxPicture(scratch_.path() + "/linux-heavy", linuxRoot + "/" + linuxShape.first);
+    ASSERT_TRUE(whole && heavy);
+
+    fs::create_directories(scratch_.path() + "/windows");
+    Viewer viewer(scratch_.path() + "/windows", windowsRoot, true, true, {"--explore"});
+    ASSERT_TRUE(viewer.Connect() && viewer.Start());
+    const WindowId window = viewer.Window();
+    ASSERT_NE(window, 0u) << "no window: " << viewer.Stderr();
+    std::optional<Image> shot = viewer.X().Shot(window);
+    ASSERT_TRUE(shot && shot->width == 768 && shot->height == 768);
+    EXPECT_EQ(ViewsDiffer(*shot, *whole), 0) << "the root's views differ from Linux's";
+    int dark = 0;
+    for (int y = 0; y < 384; ++y) {
+        for (int x = 0; x < 384; ++x) {
+            const Rgb c = shot->At(x, y);
+            dark += c.r < 100 && c.g < 100 && c.b < 100;
+        }
+    }
+    EXPECT_GT(dark, 300) << "no panel text in the upper-left quadrant";
+
+    ASSERT_TRUE(viewer.X().PressKey(window, "Return")); // into the heaviest folder
+    int differing = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (differing != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::optional<Image> now = viewer.X().Shot(window)) {
+            differing = ViewsDiffer(*now, *heavy);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "after Enter, the views are not Linux's picture of " << shape.first;
 
     ASSERT_TRUE(viewer.X().PressKey(window, "Escape"));
     const std::optional<int> status = viewer.WaitExit();

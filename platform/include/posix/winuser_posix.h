@@ -140,14 +140,26 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_USER = 0x0400;
 
-// The left button, in the wParam of WM_LBUTTONDOWN.
+// The button, in the wParam of WM_LBUTTONDOWN and WM_RBUTTONDOWN. WM_MOUSEMOVE has the
+// pointer's client pixel in its lParam, as the button messages do.
 constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
 
-// Key codes: Escape has its own; every other key arrives as VK_UNMAPPED.
+// Key codes: these keys have their own; every other key arrives as VK_UNMAPPED.
+constexpr WPARAM VK_BACK = 0x08;
+constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_HOME = 0x24;
+constexpr WPARAM VK_LEFT = 0x25;
+constexpr WPARAM VK_UP = 0x26;
+constexpr WPARAM VK_RIGHT = 0x27;
+constexpr WPARAM VK_DOWN = 0x28;
+constexpr WPARAM VK_F5 = 0x74;
 constexpr WPARAM VK_UNMAPPED = 0xFF;
 
 // Class style: each window keeps its own device context (every window does here).

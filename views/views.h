@@ -1,0 +1,11 @@
+// Both views of one subtree, as the window shows them for the whole tree: the treemap of
+// `root`'s entries in the upper-right quarter, then their diagram in the lower half.
+#pragma once
+
+#include "Tree.h"
+
+// Lays out and draws, through quad and ligne, both views of the subtree at `root` (not
+// null), exactly as treemap() then base() do for the tree's root; appends one zone per
+// node below `root` in each, the treemap's first. May throw what quad, ligne and the
+// zone table throw, leaving the zones appended so far.
+void DrawViews(Tree::SNode* root);

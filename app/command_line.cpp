@@ -84,6 +84,23 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
                 }
                 continue;
             }
+            if (name == "--import" || (name == "--export" && program == Program::ScanTool)) {
+                std::string value;
+                if (hasValue) {
+                    value = arg.substr(equals + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return Failure(line, "option " + name + " needs a file name");
+                }
+                if (value.empty()) {
+                    return Failure(line, "option " + name + " needs a file name");
+                }
+                const bool isImport = name == "--import";
+                (isImport ? line.hasImport : line.hasExport) = true;
+                (isImport ? line.importFile : line.exportFile) = value;
+                continue;
+            }
             bool* flag = nullptr;
             if (name == "--one-file-system") {
                 flag = &line.scan.oneFileSystem;
@@ -139,12 +156,24 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
             }
         }
     }
+    if (line.hasImport && line.hasRoot) {
+        return Failure(line,
+                       "--import takes the place of DIR: not both (" + Quoted(line.root) + ")");
+    }
+    if (line.hasImport && line.hasExport) {
+        return Failure(line, "--export writes a scan: not with --import");
+    }
+    if (line.hasImport && line.explore) {
+        // The explore mode scans behind its window and rescans on F5: a disk, not a file.
+        return Failure(line, "--explore scans a folder: not with --import");
+    }
     return line;
 }
 
 std::string UsageText(Program program) {
     const bool tool = program == Program::ScanTool;
-    std::string text = std::string("usage: ") + ProgramName(program) + " [OPTIONS] [DIR]\n";
+    std::string text = std::string("usage: ") + ProgramName(program) + " [OPTIONS] [DIR]\n       " +
+                       ProgramName(program) + " [OPTIONS] --import FILE\n";
     text += tool ? "Scan DIR and print one record per entry: its weight in bytes, a tab, its\n"
                    "path, and a line feed.\n"
                  : "Show the disk usage of DIR as a treemap and a tree diagram.\n";
@@ -153,8 +182,12 @@ std::string UsageText(Program program) {
             "\n"
             "Options:\n";
     if (tool) {
-        text += "  -0                     end each record with a NUL instead of a line feed\n";
+        text += "  -0                     end each record with a NUL instead of a line feed\n"
+                "      --export FILE      also write the scan to FILE in ncdu's JSON export\n"
+                "                         format (-: standard output, and no records)\n";
     }
+    text += "      --import FILE      read the tree from FILE, an ncdu or gdu JSON export\n"
+            "                         (gzip too; -: standard input) instead of scanning\n";
     if (!tool) {
         text += "  -e, --explore          explore: go into folders and back, a list of the\n"
                 "                         biggest entries, what is under the pointer\n";

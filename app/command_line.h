@@ -1,6 +1,6 @@
 // The command line of disktree and disktree-scan: `[OPTIONS] [DIR]`, the same options for
-// both (disktree-scan adds -0). Parsing is a pure function of the argument bytes, so it is
-// tested without starting either program.
+// both (disktree-scan adds -0 and --export); `--import FILE` stands in for DIR. Parsing is a pure
+// function of the argument bytes, so it is tested without starting either program.
 #pragma once
 
 #include <cstdio>
@@ -22,6 +22,10 @@ struct CommandLine {
     bool hasRoot = false;    // DIR was given; otherwise the root comes from chemin.txt
     std::string root;        // DIR, bytes as given
     bool nulRecords = false; // -0 (disktree-scan only): records end with NUL
+    bool hasImport = false;  // --import FILE: the tree read from an export, in place of DIR
+    std::string importFile;  // "-": standard input
+    bool hasExport = false;  // --export FILE (disktree-scan only): the scan written as an export
+    std::string exportFile;  // "-": standard output, and no records
     bool explore = false;    // -e, --explore (disktree only): the explore mode
     std::string error;       // Action::Error: one line, without the program name or LF
 };

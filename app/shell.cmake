@@ -5,7 +5,8 @@ add_library(shell main.cpp shell.h scene.h viewer_start.cpp viewer_start.h)
 target_link_libraries(shell PRIVATE disktree_warnings)
 target_include_directories(shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(shell PUBLIC platform_window platform_args startup command_line zones
-    PRIVATE platform_display scan_display platform_terminal platform_launch)
+    PRIVATE platform_display scan_display platform_terminal platform_launch import_start
+            zones_click)
 
 # What every frame draws.
 add_library(scene scene.cpp scene.h)

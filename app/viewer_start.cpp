@@ -5,8 +5,10 @@
 #include <string>
 
 #include "arguments.h"
+#include "clicked_entry.h"
 #include "command_line.h"
 #include "display.h"
+#include "import_start.h"
 #include "progress_line.h"
 #include "progress_reporter.h"
 #include "root_check.h"
@@ -30,6 +32,20 @@ int StartViewer() {
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "disktree: cannot open the window: %s\n", noDisplay.c_str());
         return 1;
+    }
+    if (line.hasImport) {
+        // Read and checked whole before the window: a bad file never shows an empty one.
+        static ImportedKinds kinds;
+        static TreeOrigin origin;
+        const std::string failure = ImportRoot(line.importFile, line.scan, &kinds);
+        if (!failure.empty()) {
+            std::fputs(("disktree: " + failure).c_str(), stderr);
+            return 1;
+        }
+        origin.file = line.importFile;
+        origin.kind = [](const Tree::SNode* node) { return kinds.kindOf(node); };
+        treeOrigin = &origin;
+        return -1;
     }
     const std::string rootPath = line.hasRoot ? line.root : ReadChemin("disktree");
     const std::string problem = RootProblem(rootPath);

@@ -20,5 +20,6 @@ ExploreRequest& RequestedExplore();
 
 // Returns kStartExplore for --explore (see above), -1 when the window part should follow (the tree
 // is in the global `tree`), or the exit status to end with: 0 after --help or --version, 2 for a
-// wrong command line, 1 when there is no display (one line on stderr, before any scan).
+// wrong command line, 1 when there is no display (one line on stderr, before any scan) or when
+// the export that --import names cannot be read (one line on stderr, before any window).
 int StartViewer();

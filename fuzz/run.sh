@@ -3,7 +3,7 @@
 # seed corpus. Fails as soon as a fuzzer finds a crash or a broken invariant; the input
 # that did it is left in the artifact folder, named crash-* or timeout-*.
 #
-#   fuzz/run.sh [SECONDS_EACH]      default 15: five fuzzers, about a minute and a half in all
+#   fuzz/run.sh [SECONDS_EACH]      default 15: six fuzzers, about a minute and a half in all
 #
 # DISKTREE_FUZZ_BUILD overrides the build folder (default: build-fuzz, the preset's).
 set -euo pipefail
@@ -17,7 +17,7 @@ fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 build="${DISKTREE_FUZZ_BUILD:-$root/build-fuzz}"
-fuzzers=(parse_filename root_path stocker_bouton choose_zone user_text)
+fuzzers=(parse_filename root_path stocker_bouton choose_zone user_text export_reader)
 
 cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null

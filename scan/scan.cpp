@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "process_resources.h"
+#include "scan_recorder.h"
 #include "walk.h"
 
 namespace {
@@ -113,6 +114,9 @@ void scanBelow(Tree* tree, Tree::SNode* node, const char* path, const ScanOption
         // Not a directory, or refused: no children. At the root any reason is a problem.
         met.push_back({node, {}, LastScanFault(), ScanStep::Listing});
     } else {
+        if (options.recorder) {
+            options.recorder->described(node, *self);
+        }
         shared.rootVolume = self->volume;
         if (options.diskUsage) {
             node->weight = static_cast<double>(self->allocated); // its own part of the sum
@@ -176,6 +180,9 @@ std::unique_ptr<Tree> ScanTree(const char* rootPath, const ScanOptions& options,
         root->weight = !known              ? 0.0
                        : options.diskUsage ? static_cast<double>(own.allocated)
                                            : static_cast<double>(own.size);
+        if (known && !opened && options.recorder) {
+            options.recorder->described(root, own); // told already when opened
+        }
     }
     return built;
 }

@@ -2,6 +2,8 @@
 // handed to the scan. The defaults give the weights the README describes.
 #pragma once
 
+class ScanRecorder;
+
 struct ScanOptions {
     // Worker threads: 0 for as many as the CPUs this process may run on, and more while
     // they wait on the disk (up to 8 per CPU or 128); N for exactly N; 1 for a plain walk
@@ -13,4 +15,7 @@ struct ScanOptions {
     bool diskUsage = false;
     // A file with several hard links weighs at its first place in pre-order, 0 elsewhere.
     bool linksOnce = false;
+    // Told what the scan reads of each entry (scan_recorder.h); null: nothing is told.
+    // Not owned; it must outlive the scan.
+    ScanRecorder* recorder = nullptr;
 };

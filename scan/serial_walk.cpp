@@ -3,6 +3,7 @@
 #include "walk.h"
 
 #include "platform.h"
+#include "scan_recorder.h"
 
 void AppendPathName(std::string& path, const char* name) {
     // An empty path is the working directory: its entries go by their bare names.
@@ -77,10 +78,15 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
         }
         const std::uint64_t own = leafWeight(shared, a);
         child->weight = static_cast<double>(own);
+        if (ScanRecorder* recorder = shared.options.recorder) {
+            recorder->described(child, a);
+        }
         if (a.kind == EntryKind::Directory) {
             // On another file system with -x: a leaf weighing its own size.
             if (!shared.options.oneFileSystem || a.volume == shared.rootVolume) {
                 subdirs.push_back({static_cast<std::uint32_t>(i), true, a});
+            } else if (ScanRecorder* recorder = shared.options.recorder) {
+                recorder->excluded(child);
             }
             continue;
         }
@@ -95,6 +101,7 @@ std::uint64_t WeighChildren(Lister& lister, ScanDir* dir, Tree::SNode* node,
 ScanDirHandle EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, const SubDir& sub,
                          EntryAttributes* self) {
     Tree::SNode* child = node->getChild(static_cast<int>(sub.index));
+    ScanRecorder* recorder = lister.shared->options.recorder;
     if (sub.described) {
         *self = sub.seen;
         ScanDirHandle dir(OpenScanChild(parent, child->getName(), sub.seen));
@@ -105,6 +112,9 @@ ScanDirHandle EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, con
     }
     if (ScanDirHandle dir{OpenScanChildDescribed(parent, child->getName(), self)}) {
         child->weight = static_cast<double>(leafWeight(*lister.shared, *self));
+        if (recorder) {
+            recorder->described(child, *self);
+        }
         return dir;
     }
     const ScanFault refused = LastScanFault();
@@ -112,6 +122,9 @@ ScanDirHandle EnterChild(Lister& lister, ScanDir* parent, Tree::SNode* node, con
     EntryAttributes now;
     if (QueryScanChild(parent, child->getName(), &now)) {
         child->weight = static_cast<double>(leafWeight(*lister.shared, now));
+        if (recorder) {
+            recorder->described(child, now);
+        }
         if (now.kind == EntryKind::Directory && !changedMeanwhile(refused)) {
             lister.problems.push_back({child, {}, refused, ScanStep::Listing});
         }
@@ -244,10 +257,13 @@ void WalkSerial(Lister& lister, ScanDirHandle dir, Tree::SNode* node, const Entr
                     Tree::SNode* child = gone.node->getChild(static_cast<int>(left.index));
                     EntryAttributes now;
                     if (!left.described) {
+                        const bool seen =
+                            gone.dir && QueryScanChild(gone.dir.get(), child->getName(), &now);
                         child->weight =
-                            gone.dir && QueryScanChild(gone.dir.get(), child->getName(), &now)
-                                ? static_cast<double>(leafWeight(*lister.shared, now))
-                                : 0.0;
+                            seen ? static_cast<double>(leafWeight(*lister.shared, now)) : 0.0;
+                        if (seen && lister.shared->options.recorder) {
+                            lister.shared->options.recorder->described(child, now);
+                        }
                     }
                     // Moved away, they are no loss; refused, they are.
                     if (!changedMeanwhile(why)) {

@@ -17,10 +17,12 @@ disktree_install() {
 
 # What building the viewer needs.
 DISKTREE_BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libgl-dev libegl-dev
-    libgl1-mesa-dri libx11-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
+    libgl1-mesa-dri libx11-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
+    rapidjson-dev zlib1g-dev)
 # What the tests add: GoogleTest, an X server and its test extension,
-# valgrind for the memcheck run of the scan.
-DISKTREE_TEST_PACKAGES=(libgtest-dev libxtst-dev xvfb xauth util-linux valgrind)
+# valgrind for the memcheck run of the scan; ncdu and gdu, whose exports are read and
+# which read ours.
+DISKTREE_TEST_PACKAGES=(libgtest-dev libxtst-dev xvfb xauth util-linux valgrind ncdu gdu)
 # What the sanitizer build and the fuzzers add: clang with its libFuzzer runtime.
 DISKTREE_HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 # What making and checking the Debian package adds (dpkg-shlibdeps; file for CPack; the
@@ -28,4 +30,4 @@ DISKTREE_HARDENING_PACKAGES=(clang libclang-rt-14-dev)
 DISKTREE_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils)
 # What the Windows build adds: the mingw-w64 cross compiler, Wine to run its programs and
 # tests, and a window manager, without which Wine delivers no Escape to a window.
-DISKTREE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 openbox)
+DISKTREE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 openbox libz-mingw-w64-dev)

@@ -57,7 +57,8 @@ int afficher_nom(int column, int row) {
     const Tree::SNode* node = ChooseZoneNode(point.x, point.y);
     char name[kZoneNameSize];
     const char* argument = node ? CutZoneName(node->getName(), name) : unknownZone;
-    const LaunchResult run = RunProgram("afficher", argument, ClickEnvironment(tree, node));
+    const LaunchResult run =
+        RunProgram("afficher", argument, ClickEnvironment(tree, node, treeOrigin));
     // Every click that shows nothing, or not all of it, says why, or the user is left
     // clicking.
     if (run.status == -1) {

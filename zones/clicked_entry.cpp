@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include "entry_kind.h"
 #include "platform.h"
 
 namespace {
 
-const char* const kVariables[] = {"DISKTREE_PATH", "DISKTREE_BYTES", "DISKTREE_KIND",
-                                  "DISKTREE_ROOT", "DISKTREE_ROOT_BYTES"};
+const char* const kVariables[] = {"DISKTREE_PATH", "DISKTREE_BYTES",      "DISKTREE_KIND",
+                                  "DISKTREE_ROOT", "DISKTREE_ROOT_BYTES", "DISKTREE_SOURCE"};
 
 std::string RootPath(const Tree::SNode* root) {
     const std::string name = root->getName();
@@ -67,16 +66,22 @@ bool NodePath(Tree& tree, const Tree::SNode* node, std::string& path) {
     return true;
 }
 
-std::vector<EnvironmentChange> ClickEnvironment(Tree* tree, const Tree::SNode* node) {
+const TreeOrigin* treeOrigin = nullptr;
+
+std::vector<EnvironmentChange> ClickEnvironment(Tree* tree, const Tree::SNode* node,
+                                                const TreeOrigin* origin) {
     std::vector<EnvironmentChange> changes;
     std::string path;
     if (tree && NodePath(*tree, node, path)) {
         const Tree::SNode* root = tree->getRoot();
         changes.push_back({kVariables[0], path});
         changes.push_back({kVariables[1], Bytes(node->weight)});
-        changes.push_back({kVariables[2], std::string(EntryKindName(KindOfEntry(path.c_str())))});
+        const EntryKind kind = origin ? origin->kind(node) : KindOfEntry(path.c_str());
+        changes.push_back({kVariables[2], std::string(EntryKindName(kind))});
         changes.push_back({kVariables[3], RootPath(root)});
         changes.push_back({kVariables[4], Bytes(root->weight)});
+        changes.push_back(
+            {kVariables[5], origin ? std::optional<std::string>(origin->file) : std::nullopt});
         return changes;
     }
     for (const char* name : kVariables) {

@@ -22,7 +22,8 @@ struct Expected {
     unsigned threads = 0;
     bool oneFileSystem = false, diskUsage = false, linksOnce = false, nul = false;
     bool explore = false;
-    std::string error; // a part the error line must hold
+    std::string error;                  // a part the error line must hold
+    std::string importFile, exportFile; // empty: not given
 };
 
 struct ParseCase {
@@ -59,6 +60,10 @@ TEST_P(Parse, GivesOptionsRootAndAction) {
     EXPECT_EQ(line.scan.diskUsage, want.diskUsage);
     EXPECT_EQ(line.scan.linksOnce, want.linksOnce);
     EXPECT_EQ(line.nulRecords, want.nul);
+    EXPECT_EQ(line.hasImport, !want.importFile.empty());
+    EXPECT_EQ(line.importFile, want.importFile);
+    EXPECT_EQ(line.hasExport, !want.exportFile.empty());
+    EXPECT_EQ(line.exportFile, want.exportFile);
     EXPECT_EQ(line.explore, want.explore);
 }
 
@@ -100,6 +105,16 @@ Expected OneFs(Expected e) {
 }
 Expected Explore(Expected e) {
     e.explore = true;
+    return e;
+}
+
+Expected Import(const std::string& file) {
+    Expected e;
+    e.importFile = file;
+    return e;
+}
+Expected Export(Expected e, const std::string& file) {
+    e.exportFile = file;
     return e;
 }
 
@@ -162,7 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HelpStopsReading", V, {"--help", "--bogus", "a", "b"}, Act(Action::Help)},
         ParseCase{"ErrorBeforeHelpWins", V, {"--bogus", "--help"}, Err("'--bogus'")},
         ParseCase{"Version", V, {"/data", "--version"}, Act(Action::Version)},
-        ParseCase{"VersionNotAfterDoubleDash", V, {"--", "--version"}, Root("--version")}),
+        ParseCase{"VersionNotAfterDoubleDash", V, {"--", "--version"}, Root("--version")},
+        ParseCase{"ImportOnViewer", V, {"--import", "scan.json"}, Import("scan.json")},
+        ParseCase{"ImportEqualsStdin", S, {"--import=-"}, Import("-")},
+        ParseCase{"ImportWithDir", V, {"--import", "a.json", "/data"}, Err("not both ('/data')")},
+        ParseCase{"ImportMissing", S, {"--import"}, Err("--import needs a file name")},
+        ParseCase{"ImportEmpty", V, {"--import="}, Err("--import needs a file name")},
+        ParseCase{"ExportOnScanTool", S, {"/data", "--export", "-"}, Export(Root("/data"), "-")},
+        ParseCase{"ExportNotOnViewer", V, {"--export", "x"}, Err("unknown option '--export'")},
+        ParseCase{
+            "ExportWithImport", S, {"--export", "x", "--import", "y"}, Err("not with --import")},
+        ParseCase{"ExploreWithImport", V, {"-e", "--import", "y"}, Err("not with --import")}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Usage, NamesEveryOptionOfItsProgram) {
@@ -175,6 +200,8 @@ TEST(Usage, NamesEveryOptionOfItsProgram) {
             EXPECT_NE(usage.find(option), std::string::npos) << ProgramName(p) << ": " << option;
         }
         EXPECT_EQ(usage.find("  -0 ") != std::string::npos, p == S) << ProgramName(p);
+        EXPECT_EQ(usage.find("--export FILE") != std::string::npos, p == S) << ProgramName(p);
+        EXPECT_NE(usage.find("--import FILE"), std::string::npos) << ProgramName(p);
         EXPECT_EQ(usage.find("-e, --explore") != std::string::npos, p == V) << ProgramName(p);
         EXPECT_EQ(usage.back(), '\n');
     }

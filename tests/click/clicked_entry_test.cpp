@@ -124,7 +124,26 @@ TEST_P(Kind, ComesWithPathWeightAndRoot) {
     EXPECT_EQ(env.at("DISKTREE_KIND"), V(GetParam().kind));
     EXPECT_EQ(env.at("DISKTREE_ROOT"), V(root));
     EXPECT_EQ(env.at("DISKTREE_ROOT_BYTES"), V("12345678901234"));
-    EXPECT_EQ(env.size(), 5u);
+    EXPECT_EQ(env.at("DISKTREE_SOURCE"), std::nullopt); // a scan: none, not the viewer's own
+    EXPECT_EQ(env.size(), 6u);
+}
+
+// Fault: an imported tree's kind asked of this machine's disk, where the path may name
+// nothing or something else; the export's file not passed on.
+TEST(Imported, KindAndSourceComeFromTheExport) {
+    Built built("/nowhere/on/this/machine");
+    const TreeOrigin origin{"scans/server.json.gz", [&](const Tree::SNode* node) {
+                                return node == built.leaf ? EntryKind::Other : EntryKind::File;
+                            }};
+    using V = std::optional<std::string>;
+    const auto leaf = AsMap(ClickEnvironment(&built.tree, built.leaf, &origin));
+    EXPECT_EQ(leaf.at("DISKTREE_PATH"), V("/nowhere/on/this/machine/a/deep/leaf"));
+    EXPECT_EQ(leaf.at("DISKTREE_KIND"), V("other"));
+    EXPECT_EQ(leaf.at("DISKTREE_SOURCE"), V("scans/server.json.gz"));
+    const auto b = AsMap(ClickEnvironment(&built.tree, built.b, &origin));
+    EXPECT_EQ(b.at("DISKTREE_KIND"), V("file"));
+    const auto none = AsMap(ClickEnvironment(&built.tree, nullptr, &origin));
+    EXPECT_EQ(none.at("DISKTREE_SOURCE"), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, Kind,
@@ -153,7 +172,7 @@ TEST(NoNode, RemovesEveryVariable) {
                            {nullptr, built.a},
                            {&built.tree, other.a}}) {
         const auto env = AsMap(ClickEnvironment(t, node));
-        EXPECT_EQ(env.size(), 5u);
+        EXPECT_EQ(env.size(), 6u);
         for (const auto& [name, value] : env) {
             EXPECT_EQ(value, std::nullopt) << name;
         }

@@ -178,6 +178,35 @@ TEST(TreeArena, ChildrenInOneBlockBehaveAsAnyOthers) {
     EXPECT_EQ(t.getRoot()->getNbChild(), 0u);
 }
 
+// Fault: a moved block freed twice or leaked, a node handed out before the move moved, a
+// block that became pointers (addChild) lost on the way.
+TEST(TreeArena, ChildrenTakenFromAHolderStayWhereTheyAre) {
+    Tree t;
+    Tree::SNode* root = t.addRoot("r");
+    Tree::Arena* arena = t.newArena();
+    auto* holder = new Tree::SNode("");
+    Tree::SNode* first = arena->giveChildren(holder, 2);
+    arena->nameChild(first, "a", 1);
+    arena->nameChild(first + 1, "b", 1);
+    first[1].addChild("below");
+    auto* heapHolder = new Tree::SNode("");
+    Tree::SNode* byHand = heapHolder->addChild("byHand");
+    Tree::SNode* slot = arena->giveChildren(root, 2);
+    arena->nameChild(slot, "blocked", 7);
+    arena->nameChild(slot + 1, "heaped", 6);
+    slot[0].takeChildrenOf(*holder);
+    slot[1].takeChildrenOf(*heapHolder);
+    EXPECT_EQ(holder->getNbChild(), 0u);
+    EXPECT_EQ(heapHolder->getNbChild(), 0u);
+    delete holder;
+    delete heapHolder;
+    EXPECT_EQ(slot[0].getChild(0), first);
+    EXPECT_EQ(slot[1].getChild(0), byHand);
+    std::ostringstream text;
+    text << t;
+    EXPECT_EQ(text.str(), "r(blocked(a(),b(below())),heaped(byHand()))");
+}
+
 TEST(TreeArena, ArenasOfSeveralThreadsBuildOneTree) {
     Tree t;
     Tree::SNode* root = t.addRoot("r");

@@ -38,11 +38,14 @@ std::vector<std::string> unlinkAllButDirectories(int fd) {
         return subdirs;
     }
     for (const std::string& name : names) {
+        // Most entries are not directories: one call removes them, and only what it
+        // refuses is looked at (the trees of the big tests hold 100,000 files and more).
+        if (unlinkat(fd, name.c_str(), 0) == 0) {
+            continue;
+        }
         struct stat st;
         if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
             subdirs.push_back(name);
-        } else {
-            unlinkat(fd, name.c_str(), 0);
         }
     }
     return subdirs;

@@ -163,10 +163,6 @@ CommandLine ParseCommandLine(Program program, const std::vector<std::string>& ar
     if (line.hasImport && line.hasExport) {
         return Failure(line, "--export writes a scan: not with --import");
     }
-    if (line.hasImport && line.explore) {
-        // The explore mode scans behind its window and rescans on F5: a disk, not a file.
-        return Failure(line, "--explore scans a folder: not with --import");
-    }
     return line;
 }
 

@@ -239,7 +239,7 @@ void folderChanged(Explorer& e) {
 }
 
 void startRescan(Explorer& e) {
-    if (e.scan || !e.model) {
+    if (e.scan || !e.model || e.request.imported) {
         return;
     }
     e.rescanned = e.model->current();
@@ -496,8 +496,14 @@ int RunExplore(HINSTANCE hInstance, const ExploreRequest& request) {
     if (!OpenPanelText()) {
         std::fprintf(stderr, "disktree: no fixed-width font found: the panel shows no text\n");
     }
-    e.scan = std::make_unique<BackgroundScan>(request.rootPath, request.scan);
-    e.lastProgress = std::chrono::steady_clock::now();
+    if (request.imported) {
+        e.model = std::make_unique<ExploreModel>(tree->getRoot());
+        e.parents.Build(tree->getRoot());
+        e.stale = true;
+    } else {
+        e.scan = std::make_unique<BackgroundScan>(request.rootPath, request.scan);
+        e.lastProgress = std::chrono::steady_clock::now();
+    }
     loop(e);
 
     const bool scanning = e.scan != nullptr;

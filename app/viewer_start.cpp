@@ -45,6 +45,13 @@ int StartViewer() {
         origin.file = line.importFile;
         origin.kind = [](const Tree::SNode* node) { return kinds.kindOf(node); };
         treeOrigin = &origin;
+        if (line.explore) {
+            ExploreRequest& request = RequestedExplore();
+            request.rootPath = tree->getRoot()->getName();
+            request.scan = line.scan;
+            request.imported = true;
+            return kStartExplore;
+        }
         return -1;
     }
     const std::string rootPath = line.hasRoot ? line.root : ReadChemin("disktree");

@@ -11,6 +11,9 @@ struct ExploreRequest {
     std::string rootPath;
     ScanOptions scan;
     bool rootTold = false; // the root check said already that it cannot be listed
+    // The tree is an export's, read and published in `tree` already: nothing to scan, and
+    // F5 has no disk to scan again.
+    bool imported = false;
 };
 
 // StartViewer's answer for --explore: the window part of the explore mode should follow,

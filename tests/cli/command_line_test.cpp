@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ExportNotOnViewer", V, {"--export", "x"}, Err("unknown option '--export'")},
         ParseCase{
             "ExportWithImport", S, {"--export", "x", "--import", "y"}, Err("not with --import")},
-        ParseCase{"ExploreWithImport", V, {"-e", "--import", "y"}, Err("not with --import")}),
+        ParseCase{"ExploreWithImport", V, {"-e", "--import", "y"}, Explore(Import("y"))}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Usage, NamesEveryOptionOfItsProgram) {

@@ -75,6 +75,45 @@ TEST_F(ImportTest, SamePictureAsTheScanAndTheExportsKinds) {
     QuitWithEscape(window);
 }
 
+// Faults: the explore mode on an export shows another tree than the scan's, scans a disk
+// that may not hold it (F5), or never shows the views at all.
+TEST_F(ImportTest, ExploreModeOnAnExportShowsTheScannedViews) {
+    MakeFoldersThreeToOne(Root());
+    const std::string file = Scratch() + "/scan.json";
+    ScanToolOptions exporting;
+    exporting.arguments = {"--export", file};
+    const ScanRun run = runScanTool(Root(), exporting);
+    ASSERT_EQ(exitCode(run.status), 0) << run.err;
+    RunOptions explore;
+    explore.args = {"--explore", Root()};
+    Run(explore);
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitFirstFrame(window)) << Diagnostics();
+    std::optional<Image> scanned;
+    ASSERT_TRUE(WaitPicture(window, [&](const Image& image) {
+        scanned = image;
+        return CheckUniform(image, 384, 0, 768, 384, kWhite, 0).empty() ? "no treemap yet" : "";
+    })) << Diagnostics();
+    QuitWithEscape(window);
+
+    const std::string root = Root();
+    ASSERT_EQ(std::rename(root.c_str(), (root + ".gone").c_str()), 0);
+    explore.args = {"--explore", "--import", file};
+    Run(explore);
+    window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitPicture(window, [&](const Image& image) {
+        return SamePicture(image, *scanned);
+    })) << Diagnostics();
+    ASSERT_TRUE(X().PressKey(window, "F5")); // nothing to scan again: the picture stays
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::optional<Image> after = X().Shot(window);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(SamePicture(*after, *scanned), "");
+    QuitWithEscape(window);
+}
+
 // Fault: a bad export opens an empty window, or ends the viewer without saying why.
 TEST_F(ImportTest, BadExportNoWindowOneLineExitOne) {
     const std::string file = Scratch() + "/bad.json";

@@ -16,7 +16,11 @@ cmake --preset asan -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # shellcheck source=sanitizers.env
 . "$root/tools/sanitizers.env"
-run=(ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300)
+# The scan at scale (200,000 entries in one folder, 100,000 at every thread count, the
+# 5,000-level comb) takes a minute here and walks no code the smaller trees do not: the
+# plain build runs it.
+run=(ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300
+    -E 'directory_of_200000_entries|GeneratedTreeOfAHundredThousandEntries|CombOfFiveThousandLevels')
 # The GL driver kept loaded where leaks are checked in process; not for the end-to-end
 # tests, whose timing the slower start-up would upset.
 status=0

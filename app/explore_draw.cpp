@@ -120,13 +120,7 @@ void Text(const std::string& text, int x, int y) {
 GLuint KeepDrawing(int width, int height) {
     width = std::clamp(width, 0, kDrawing);
     height = std::clamp(height, 0, kDrawing);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kPictureTextureSize, kPictureTextureSize, 0, GL_RGB,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const GLuint texture = NewPictureTexture();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (width > 0 && height > 0) {

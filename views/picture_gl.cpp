@@ -20,13 +20,7 @@ void KeepPicture(int width, int height) {
     width = std::clamp(width, 0, kDrawingSize);
     height = std::clamp(height, 0, kDrawingSize);
     if (texture == 0) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kPictureTextureSize, kPictureTextureSize, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, nullptr);
-        // One texel per pixel, never blended with a neighbour.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        texture = NewPictureTexture();
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     GLint viewport[4];

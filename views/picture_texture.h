@@ -8,6 +8,10 @@
 // lower-left 0.75 of it.
 constexpr int kPictureTextureSize = 1024;
 
+// A new kPictureTextureSize-square RGB texture, its texels undefined and sampled one per
+// pixel, never blended with a neighbour; left bound to GL_TEXTURE_2D. The caller owns it.
+unsigned int NewPictureTexture();
+
 // Draws `texture`'s lower-left 768 x 768 texels over the whole viewport, pixel for pixel,
 // replacing the fragments' colour; leaves texturing off.
 void DrawPictureTexture(unsigned int texture);

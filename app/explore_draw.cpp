@@ -4,13 +4,12 @@
 #include <map>
 #include <string>
 
+#include "picture_texture.h"
 #include "text_bitmap.h"
 
 namespace {
 
 constexpr int kDrawing = 768;
-constexpr int kTextureSize = 1024; // a power of two, as GL 1.1 wants
-constexpr float kUsed = static_cast<float>(kDrawing) / kTextureSize;
 constexpr int kTextTextureWidth = 512;
 constexpr int kTextTextureHeight = 16;
 constexpr int kBarWidth = 50;
@@ -121,13 +120,7 @@ void Text(const std::string& text, int x, int y) {
 GLuint KeepDrawing(int width, int height) {
     width = std::clamp(width, 0, kDrawing);
     height = std::clamp(height, 0, kDrawing);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kTextureSize, kTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const GLuint texture = NewPictureTexture();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (width > 0 && height > 0) {
@@ -145,20 +138,7 @@ GLuint KeepDrawing(int width, int height) {
 }
 
 void ShowDrawing(GLuint texture) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(kUsed, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(kUsed, kUsed);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, kUsed);
-    glVertex2f(-1, 1);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
+    DrawPictureTexture(texture);
 }
 
 void FreeDrawing(GLuint texture) {

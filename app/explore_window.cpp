@@ -20,6 +20,7 @@
 #include "parent_index.h"
 #include "pick_map.h"
 #include "platform.h"
+#include "program_window.h"
 #include "scan_problems.h"
 #include "shell.h"
 #include "views.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kClientSize = 768;
 constexpr auto kProgressPeriod = std::chrono::milliseconds(100);
 
 // The picture of one folder as the views drew it, with its zone table and pick map.
@@ -63,15 +63,6 @@ struct Explorer {
 };
 
 Explorer* explorer = nullptr;
-
-void reportFailure(const char* what) {
-    const char* why = PlatformErrorText();
-    if (why[0] != '\0') {
-        std::fprintf(stderr, "disktree: %s: %s\n", what, why);
-    } else {
-        std::fprintf(stderr, "disktree: %s\n", what);
-    }
-}
 
 // Puts the table of kept picture `index` (-1: none) in btnr; see Kept::zones.
 void showTable(Explorer& e, int index) {
@@ -461,36 +452,13 @@ int RunExplore(HINSTANCE hInstance, const ExploreRequest& request) {
     e.request = request;
     explorer = &e;
 
-    WNDCLASSA wc;
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = ExploreProc;
-    wc.cbClsExtra = 0;
-    wc.cbWndExtra = 0;
-    wc.hInstance = hInstance;
-    wc.hIcon = LoadIconA(NULL, IDI_APPLICATION);
-    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-    wc.lpszMenuName = NULL;
-    wc.lpszClassName = "GLSample";
-    if (!RegisterClassA(&wc)) {
-        reportFailure("cannot register the window class");
-        return 1;
-    }
-    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
-    RECT outer = {0, 0, kClientSize, kClientSize};
-    AdjustWindowRect(&outer, style, FALSE);
-    e.window =
-        CreateWindowExA(0, "GLSample", "OpenGL Sample", style, 0, 0, outer.right - outer.left,
-                        outer.bottom - outer.top, NULL, NULL, hInstance, NULL);
+    e.window = OpenProgramWindow(hInstance, ExploreProc);
     if (!e.window) {
-        reportFailure("cannot open the window");
-        UnregisterClassA("GLSample", hInstance);
         return 1;
     }
     HGLRC context = NULL;
     if (!EnableOpenGL(e.window, &e.dc, &context)) {
-        DestroyWindow(e.window);
-        UnregisterClassA("GLSample", hInstance);
+        CloseProgramWindow(hInstance, e.window);
         return 1;
     }
     if (!OpenPanelText()) {
@@ -512,8 +480,7 @@ int RunExplore(HINSTANCE hInstance, const ExploreRequest& request) {
     }
     ClosePanelText();
     DisableOpenGL(e.window, e.dc, context);
-    DestroyWindow(e.window);
-    UnregisterClassA("GLSample", hInstance);
+    CloseProgramWindow(hInstance, e.window);
     if (scanning) {
         // A scan still runs: end now rather than wait for it, as Escape promises.
         std::fflush(nullptr);

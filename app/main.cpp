@@ -10,14 +10,13 @@
 #include "launch.h"
 #include "opengl.h"
 #include "platform.h"
+#include "program_window.h"
 #include "scene.h"
 #include "startup.h"
 #include "viewer_start.h"
 #include "window_wait.h"
 
 namespace {
-
-constexpr int kClientSize = 768;
 
 // The picture on screen is not the one the window should show: set when the window is
 // exposed, shown or resized, and for the first frame; cleared by drawing one.
@@ -105,16 +104,6 @@ void repaintWhileWaiting(HWND hWnd, HDC hDC) {
     }
 }
 
-// One line on stderr: what could not be made, and the window system's reason.
-void reportFailure(const char* what) {
-    const char* why = PlatformErrorText();
-    if (why[0] != '\0') {
-        std::fprintf(stderr, "disktree: %s: %s\n", what, why);
-    } else {
-        std::fprintf(stderr, "disktree: %s\n", what);
-    }
-}
-
 } // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
@@ -126,44 +115,18 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
 }
 
 int RunWindow(HINSTANCE hInstance) {
-    WNDCLASSA wc;
-    HWND hWnd;
     HDC hDC;
     HGLRC hRC;
     MSG msg;
     int bQuit = 0;
 
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = WndProc;
-    wc.cbClsExtra = 0;
-    wc.cbWndExtra = 0;
-    wc.hInstance = hInstance;
-    wc.hIcon = LoadIconA(NULL, IDI_APPLICATION);
-    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-    wc.lpszMenuName = NULL;
-    wc.lpszClassName = "GLSample";
-    if (!RegisterClassA(&wc)) {
-        reportFailure("cannot register the window class");
-        return 1;
-    }
-
-    // The views and the click mapping assume a 768 by 768 drawing area, so that is the
-    // client area; the frame, where there is one, comes on top of it.
-    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
-    RECT outer = {0, 0, kClientSize, kClientSize};
-    AdjustWindowRect(&outer, style, FALSE);
-    hWnd = CreateWindowExA(0, "GLSample", "OpenGL Sample", style, 0, 0, outer.right - outer.left,
-                           outer.bottom - outer.top, NULL, NULL, hInstance, NULL);
+    HWND hWnd = OpenProgramWindow(hInstance, WndProc);
     if (!hWnd) {
-        reportFailure("cannot open the window");
-        UnregisterClassA("GLSample", hInstance);
         return 1;
     }
 
     if (!EnableOpenGL(hWnd, &hDC, &hRC)) {
-        DestroyWindow(hWnd);
-        UnregisterClassA("GLSample", hInstance);
+        CloseProgramWindow(hInstance, hWnd);
         return 1;
     }
 
@@ -205,9 +168,8 @@ int RunWindow(HINSTANCE hInstance) {
 
     SetDefaultWaitHooks({});
     DisableOpenGL(hWnd, hDC, hRC);
-    DestroyWindow(hWnd);
     // The class goes with its window, so the window part can run again in this process.
-    UnregisterClassA("GLSample", hInstance);
+    CloseProgramWindow(hInstance, hWnd);
     return (int)msg.wParam;
 }
 
@@ -259,7 +221,7 @@ bool EnableOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC) {
     *hRC = NULL;
     *hDC = GetDC(hWnd);
     if (!*hDC) {
-        reportFailure("cannot get the window's device context");
+        ReportWindowFailure("cannot get the window's device context");
         return false;
     }
 
@@ -273,19 +235,19 @@ bool EnableOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC) {
     pfd.iLayerType = PFD_MAIN_PLANE;
     iFormat = ChoosePixelFormat(*hDC, &pfd);
     if (iFormat == 0 || !SetPixelFormat(*hDC, iFormat, &pfd)) {
-        reportFailure("cannot set the pixel format");
+        ReportWindowFailure("cannot set the pixel format");
         ReleaseDC(hWnd, *hDC);
         return false;
     }
 
     *hRC = wglCreateContext(*hDC);
     if (!*hRC) {
-        reportFailure("cannot create the OpenGL context");
+        ReportWindowFailure("cannot create the OpenGL context");
         ReleaseDC(hWnd, *hDC);
         return false;
     }
     if (!wglMakeCurrent(*hDC, *hRC)) {
-        reportFailure("cannot make the OpenGL context current");
+        ReportWindowFailure("cannot make the OpenGL context current");
         wglDeleteContext(*hRC);
         ReleaseDC(hWnd, *hDC);
         return false;

@@ -1,7 +1,8 @@
 # The window and its loop. DrawScene, ResetScene, afficher_nom and RunExplore are left to the
 # executable (link seams): the program links the real scene and click lookup, the loop
 # tests their own (docs/seams.md).
-add_library(shell main.cpp shell.h scene.h viewer_start.cpp viewer_start.h)
+add_library(shell main.cpp shell.h scene.h viewer_start.cpp viewer_start.h program_window.cpp
+    program_window.h)
 target_link_libraries(shell PRIVATE disktree_warnings)
 target_include_directories(shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(shell PUBLIC platform_window platform_args startup command_line zones

@@ -18,58 +18,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_util.h"
+#include "x_window.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-double now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-double peakRss(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
-
-Window findTitled(Display* d, Window w, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
-                return w;
-            }
-        }
-    }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i) {
-            found = findTitled(d, children[i], title);
-        }
-        if (children) {
-            XFree(children);
-        }
-    }
-    return found;
-}
 
 // The pixels of the treemap's quadrant (the upper right), or empty.
 std::vector<unsigned long> treemapPixels(Display* d, Window w) {
@@ -108,14 +64,6 @@ bool painted(const std::vector<unsigned long>& pixels) {
     return p != 0xFFFFFF && p != 0;
 }
 
-void movePointer(Display* d, Window w, int x, int y) {
-    int rx = 0, ry = 0;
-    Window child;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
-    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-    XSync(d, False);
-}
-
 void key(Display* d, KeySym sym) {
     const KeyCode code = XKeysymToKeycode(d, sym);
     XTestFakeKeyEvent(d, code, True, CurrentTime);
@@ -126,11 +74,11 @@ void key(Display* d, KeySym sym) {
 // Seconds until the treemap's quadrant `differs` (or equals) `from`; -1 after `limit` s.
 double until(Display* d, Window w, const std::vector<unsigned long>& from, bool differs,
              double limit, std::vector<unsigned long>* seen = nullptr) {
-    const double start = now();
-    while (now() - start < limit) {
+    const double start = MonotonicSeconds();
+    while (MonotonicSeconds() - start < limit) {
         std::vector<unsigned long> pixels = treemapPixels(d, w);
         if (!pixels.empty() && (pixels != from) == differs) {
-            const double spent = now() - start;
+            const double spent = MonotonicSeconds() - start;
             if (seen) {
                 *seen = std::move(pixels);
             }
@@ -178,7 +126,7 @@ ExploreFigures RunExplore(const std::string& viewer, const std::string& root,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const double started = now();
+    const double started = MonotonicSeconds();
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
@@ -200,19 +148,19 @@ ExploreFigures RunExplore(const std::string& viewer, const std::string& root,
         if (!running(pid, &status)) {
             return fail("the viewer ended before its views");
         }
-        if (!w && (w = findTitled(d, DefaultRootWindow(d), "OpenGL Sample")) != 0) {
-            f.windowSeconds = now() - started;
+        if (!w && (w = FindTitled(d, DefaultRootWindow(d), "OpenGL Sample")) != 0) {
+            f.windowSeconds = MonotonicSeconds() - started;
         }
         if (w && painted(rootPicture = treemapPixels(d, w))) {
             break;
         }
-        if (now() - started > 600) {
+        if (MonotonicSeconds() - started > 600) {
             return fail("no views in 10 minutes");
         }
-        sleepMs(2);
+        SleepMs(2);
     }
-    f.viewsSeconds = now() - started;
-    sleepMs(300);
+    f.viewsSeconds = MonotonicSeconds() - started;
+    SleepMs(300);
     rootPicture = treemapPixels(d, w);
 
     // Pointer moves between points of the treemap far apart: each moves the outline.
@@ -221,13 +169,13 @@ ExploreFigures RunExplore(const std::string& viewer, const std::string& root,
     std::vector<unsigned long> before = rootPicture;
     for (int i = 0; i < 20; ++i) {
         const int* p = points[i % 5];
-        const double pressed = now();
-        movePointer(d, w, p[0], p[1]);
+        const double pressed = MonotonicSeconds();
+        MovePointer(d, w, p[0], p[1]);
         std::vector<unsigned long> after;
         const double spent = until(d, w, before, true, 5, &after);
         if (spent >= 0) {
-            moves.push_back((now() - pressed) * 1000);
-            sleepMs(50);
+            moves.push_back((MonotonicSeconds() - pressed) * 1000);
+            SleepMs(50);
             before = treemapPixels(d, w);
         }
     }
@@ -236,36 +184,36 @@ ExploreFigures RunExplore(const std::string& viewer, const std::string& root,
     f.moveMaxMs = moves.empty() ? -1 : moves.back();
 
     // Keys with the pointer in the panel (no outline), the largest folder selected first.
-    movePointer(d, w, 200, 300);
-    sleepMs(200);
+    MovePointer(d, w, 200, 300);
+    SleepMs(200);
     rootPicture = treemapPixels(d, w);
-    double pressed = now();
+    double pressed = MonotonicSeconds();
     key(d, XK_Return);
     if (until(d, w, rootPicture, true, 600) < 0) {
         return fail("Enter showed no other picture");
     }
-    f.intoMs = (now() - pressed) * 1000;
-    sleepMs(300);
+    f.intoMs = (MonotonicSeconds() - pressed) * 1000;
+    SleepMs(300);
     const std::vector<unsigned long> folderPicture = treemapPixels(d, w);
-    pressed = now();
+    pressed = MonotonicSeconds();
     key(d, XK_BackSpace);
     if (until(d, w, rootPicture, false, 60) < 0) {
         return fail("BackSpace did not give the root's picture back");
     }
-    f.backMs = (now() - pressed) * 1000;
-    sleepMs(300);
-    pressed = now();
+    f.backMs = (MonotonicSeconds() - pressed) * 1000;
+    SleepMs(300);
+    pressed = MonotonicSeconds();
     key(d, XK_Return);
     if (until(d, w, folderPicture, false, 600) < 0) {
         return fail("Enter again did not give the folder's picture");
     }
-    f.againMs = (now() - pressed) * 1000;
-    f.peakRssBytes = peakRss(pid);
+    f.againMs = (MonotonicSeconds() - pressed) * 1000;
+    f.peakRssBytes = PeakRss(pid);
 
     key(d, XK_Escape);
-    pressed = now();
-    while (running(pid, &status) && now() - pressed < 120) {
-        sleepMs(1);
+    pressed = MonotonicSeconds();
+    while (running(pid, &status) && MonotonicSeconds() - pressed < 120) {
+        SleepMs(1);
     }
     if (running(pid, &status)) {
         return fail("Escape did not end the viewer");
@@ -282,14 +230,14 @@ double PollMs() {
         return -1;
     }
     const Window root = DefaultRootWindow(d);
-    const double start = now();
+    const double start = MonotonicSeconds();
     for (int i = 0; i < 50; ++i) {
         XImage* image = XGetImage(d, root, 0, 0, 384, 384, AllPlanes, ZPixmap);
         if (image) {
             XDestroyImage(image);
         }
     }
-    const double spent = (now() - start) / 50 * 1000;
+    const double spent = (MonotonicSeconds() - start) / 50 * 1000;
     XCloseDisplay(d);
     return spent;
 }

@@ -13,35 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "explore_run.h"
 #include "treegen.h"
 #include "viewer_run.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string treeOnDisk(const std::string& trees, std::uint64_t entries) {
-    const fs::path dir = fs::path(trees) / std::to_string(entries);
-    if (!fs::exists(dir / ".complete")) {
-        fs::remove_all(dir);
-        fs::create_directories(dir / "tree");
-        std::printf("  writing the tree of %llu entries to %s ...\n",
-                    static_cast<unsigned long long>(entries), dir.c_str());
-        std::fflush(stdout);
-        treegen::Options options;
-        options.entries = entries;
-        std::string error;
-        if (!treegen::WriteTree(options, (dir / "tree").string(), &error)) {
-            std::fprintf(stderr, "explore_viewer_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        std::ofstream(dir / ".complete") << "";
-    }
-    return (dir / "tree").string();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::uint64_t> sizes = {100, 1000000, 3000000};
@@ -67,7 +44,7 @@ int main(int argc, char** argv) {
                 "move med/max", "into", "back", "again", "RSS/entry extra");
     double smallExplore = 0, smallDefault = 0;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
-        const std::string root = treeOnDisk(trees, sizes[k]);
+        const std::string root = TreeOnDisk(trees, sizes[k], "explore_viewer_bench");
         const ExploreFigures e = RunExplore(DISKTREE_VIEWER, root, scratch);
         const ViewerFigures v = RunViewer(DISKTREE_VIEWER, DISKTREE_STUB, root, scratch);
         if (!e.ok || !v.ok) {

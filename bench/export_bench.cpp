@@ -21,66 +21,28 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_util.h"
 #include "process.h"
 #include "temp_tree.h"
 #include "treegen.h"
 
 namespace {
 
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    long maxRssKiB = 0;
-};
-
 // Runs `args` with its output to `output` and its errors thrown away.
 Run runCommand(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
     ProcessOptions options;
     options.argv = args;
     options.stdoutPath = output;
-    Run run;
-    Process child;
-    const auto start = std::chrono::steady_clock::now();
-    if (!child.start(options)) {
-        return run;
-    }
-    const std::optional<int> status = child.wait(-1);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.ok = status && exitCode(*status) == 0;
-    run.maxRssKiB = child.peakMemoryKiB();
-    return run;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return RunTimed(options);
 }
 
 void paired(const char* label, const std::vector<std::string>& ours,
             const std::vector<std::string>& anchor, int rounds, double goal) {
-    runCommand(ours);
-    runCommand(anchor);
-    std::vector<double> a, b, ratios;
-    bool ok = true;
-    for (int r = 0; r < rounds; ++r) {
-        Run x, y;
-        if (r % 2 == 0) {
-            x = runCommand(ours);
-            y = runCommand(anchor);
-        } else {
-            y = runCommand(anchor);
-            x = runCommand(ours);
-        }
-        ok = ok && x.ok && y.ok;
-        a.push_back(x.seconds);
-        b.push_back(y.seconds);
-        ratios.push_back(x.seconds / y.seconds);
-    }
-    const double ratio = median(ratios);
-    std::printf("  %-26s %7.3f s   scan %7.3f s   ratio %.3f (goal <= %.2f) %s%s\n", label,
-                median(a), median(b), ratio, goal, ratio <= goal ? "met" : "MISSED",
-                ok ? "" : "  (a command failed)");
+    const Pair p =
+        PairedRuns([&] { return runCommand(ours); }, [&] { return runCommand(anchor); }, rounds);
+    std::printf("  %-26s %7.3f s   scan %7.3f s   ratio %.3f (goal <= %.2f) %s%s\n", label, p.ours,
+                p.theirs, p.ratio, goal, p.ratio <= goal ? "met" : "MISSED",
+                p.ok ? "" : "  (a command failed)");
 }
 
 long leastRss(const std::vector<std::string>& args) {

@@ -41,17 +41,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_util.h"
 #include "process.h"
 #include "temp_tree.h"
 #include "treegen.h"
 
 namespace {
-
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    long maxRssKiB = 0;
-};
 
 // The two CPUs of the pinned runs.
 int pinned[2] = {0, 1};
@@ -71,17 +66,7 @@ Run runCommand(const Launch& launch) {
     if (launch.pinTwo) {
         options.cpus = {pinned[0], pinned[1]};
     }
-    Run run;
-    Process child;
-    const auto start = std::chrono::steady_clock::now();
-    if (!child.start(options)) {
-        return run;
-    }
-    const std::optional<int> status = child.wait(-1);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.ok = status && exitCode(*status) == 0;
-    run.maxRssKiB = child.peakMemoryKiB();
-    return run;
+    return RunTimed(options);
 }
 
 bool onPath(const char* program) {
@@ -90,43 +75,9 @@ bool onPath(const char* program) {
     return runCommand(probe).ok;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct Pair {
-    double ours = 0;   // median time of our command
-    double theirs = 0; // median time of the other
-    double ratio = 0;  // median of the paired ratios
-    bool ok = true;
-};
-
 // Runs `ours` and `theirs` alternately, `rounds` times each, after one warm-up of both.
 Pair paired(const Launch& ours, const Launch& theirs, int rounds) {
-    runCommand(ours);
-    runCommand(theirs);
-    std::vector<double> a, b, ratios;
-    Pair p;
-    for (int r = 0; r < rounds; ++r) {
-        Run x, y;
-        if (r % 2 == 0) {
-            x = runCommand(ours);
-            y = runCommand(theirs);
-        } else {
-            y = runCommand(theirs);
-            x = runCommand(ours);
-        }
-        p.ok = p.ok && x.ok && y.ok;
-        a.push_back(x.seconds);
-        b.push_back(y.seconds);
-        ratios.push_back(x.seconds / y.seconds);
-    }
-    p.ours = median(a);
-    p.theirs = median(b);
-    p.ratio = median(ratios);
-    return p;
+    return PairedRuns([&] { return runCommand(ours); }, [&] { return runCommand(theirs); }, rounds);
 }
 
 void printPair(const char* label, const char* other, const Pair& p, double goal) {
@@ -449,12 +400,12 @@ void benchCold(const std::string& scanTool, const std::string& before, const std
         for (std::size_t i = 0; b && i < a.seconds.size(); ++i) {
             r.push_back(a.seconds[i] / b->seconds[i]);
         }
-        return median(r);
+        return Median(r);
     };
     for (const auto& c : commands) {
         std::printf("  %-32s %7.2f s   / du %6.3f   / gdu %6.3f   %8.0f reads %6.0f MiB%s\n",
-                    c.label.c_str(), median(c.seconds), ratio(c, du), ratio(c, gdu),
-                    median(c.reads), median(c.mib), c.ok ? "" : "  (a run failed)");
+                    c.label.c_str(), Median(c.seconds), ratio(c, du), ratio(c, gdu),
+                    Median(c.reads), Median(c.mib), c.ok ? "" : "  (a run failed)");
     }
     const double toGdu = ratio(commands[0], gdu);
     const double toDu = ratio(commands[0], du);

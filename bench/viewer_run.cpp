@@ -15,21 +15,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_util.h"
 #include "process.h"
+#include "x_window.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-double now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // Ticks of CPU (user + system) the process has used.
 long long cpuTicks(pid_t pid) {
@@ -53,17 +45,6 @@ long long cpuTicks(pid_t pid) {
     return fields.size() > 12 ? std::stoll(fields[11]) + std::stoll(fields[12]) : -1;
 }
 
-double peakRss(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
-
 std::vector<double> readStarts(const std::string& path) {
     std::vector<double> starts;
     std::ifstream in(path);
@@ -72,32 +53,6 @@ std::vector<double> readStarts(const std::string& path) {
         starts.push_back(static_cast<double>(ns) * 1e-9);
     }
     return starts;
-}
-
-Window findTitled(Display* d, Window w, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
-                return w;
-            }
-        }
-    }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i) {
-            found = findTitled(d, children[i], title);
-        }
-        if (children) {
-            XFree(children);
-        }
-    }
-    return found;
 }
 
 bool painted(Display* d, Window w) {
@@ -110,14 +65,6 @@ bool painted(Display* d, Window w) {
     // A treemap shade: neither the white of a cleared frame nor the black of a window
     // that has shown nothing yet.
     return pixel != 0xFFFFFF && pixel != 0;
-}
-
-void movePointer(Display* d, Window w, int x, int y) {
-    int rx = 0, ry = 0;
-    Window child;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
-    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-    XSync(d, False);
 }
 
 // A window walked while the viewer of the last run takes its own down is gone between
@@ -165,7 +112,7 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
     }
     XSetErrorHandler(ignoreXError);
     Process viewerProcess;
-    const double started = now();
+    const double started = MonotonicSeconds();
     if (!viewerProcess.start(options)) {
         f.error = std::string("cannot start the viewer: ") + std::strerror(errno);
         XCloseDisplay(d);
@@ -180,61 +127,61 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
             return f;
         }
         if (!w) {
-            w = findTitled(d, DefaultRootWindow(d), "OpenGL Sample");
+            w = FindTitled(d, DefaultRootWindow(d), "OpenGL Sample");
         }
         if (w && painted(d, w)) {
             break;
         }
-        if (now() - started > 600) {
+        if (MonotonicSeconds() - started > 600) {
             f.error = "no first frame in 10 minutes";
             viewerProcess.kill();
             XCloseDisplay(d);
             return f;
         }
-        sleepMs(5);
+        SleepMs(5);
     }
-    f.firstFrameSeconds = now() - started;
+    f.firstFrameSeconds = MonotonicSeconds() - started;
 
     // Idle: nothing happens for 3 s once the first frame has settled.
-    sleepMs(500);
+    SleepMs(500);
     const long long before = cpuTicks(pid);
-    const double from = now();
-    sleepMs(3000);
+    const double from = MonotonicSeconds();
+    SleepMs(3000);
     const long long after = cpuTicks(pid);
-    f.idleCpuPercent =
-        100.0 * static_cast<double>(after - before) / sysconf(_SC_CLK_TCK) / (now() - from);
+    f.idleCpuPercent = 100.0 * static_cast<double>(after - before) / sysconf(_SC_CLK_TCK) /
+                       (MonotonicSeconds() - from);
 
     // Clicks in the treemap's first strip: the press until afficher writes its start.
-    movePointer(d, w, 400, 100);
+    MovePointer(d, w, 400, 100);
     std::vector<double> clicks;
     for (int i = 0; i < 3; ++i) {
         const std::size_t had = readStarts(starts).size();
-        const double pressed = now();
+        const double pressed = MonotonicSeconds();
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
         XFlush(d);
-        while (readStarts(starts).size() == had && now() - pressed < 60) {
-            sleepMs(1);
+        while (readStarts(starts).size() == had && MonotonicSeconds() - pressed < 60) {
+            SleepMs(1);
         }
         const std::vector<double> all = readStarts(starts);
         if (all.size() > had) {
             clicks.push_back((all.back() - pressed) * 1000);
         }
-        sleepMs(200);
+        SleepMs(200);
     }
     std::sort(clicks.begin(), clicks.end());
     f.clickMs = clicks.empty() ? -1 : clicks[clicks.size() / 2];
-    f.peakRssBytes = peakRss(pid);
+    f.peakRssBytes = PeakRss(pid);
 
     const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-    const double pressed = now();
+    const double pressed = MonotonicSeconds();
     XTestFakeKeyEvent(d, escape, True, CurrentTime);
     XTestFakeKeyEvent(d, escape, False, CurrentTime);
     XFlush(d);
-    while (viewerProcess.running() && now() - pressed < 120) {
-        sleepMs(1);
+    while (viewerProcess.running() && MonotonicSeconds() - pressed < 120) {
+        SleepMs(1);
     }
-    f.escapeMs = (now() - pressed) * 1000;
+    f.escapeMs = (MonotonicSeconds() - pressed) * 1000;
     if (viewerProcess.running()) {
         viewerProcess.kill();
         f.error = "Escape did not end the viewer";
@@ -258,30 +205,30 @@ double EscapeDuringFirstDraw(const std::string& viewer, const std::string& stub,
     }
     XSetErrorHandler(ignoreXError);
     Process viewerProcess;
-    const double started = now();
+    const double started = MonotonicSeconds();
     if (!viewerProcess.start(options)) {
         XCloseDisplay(d);
         return -1;
     }
     Window w = 0;
-    while (!w && viewerProcess.running() && now() - started < 600) {
-        w = findTitled(d, DefaultRootWindow(d), "OpenGL Sample");
-        sleepMs(2);
+    while (!w && viewerProcess.running() && MonotonicSeconds() - started < 600) {
+        w = FindTitled(d, DefaultRootWindow(d), "OpenGL Sample");
+        SleepMs(2);
     }
     double ms = -1;
     if (w) {
-        sleepMs(50); // well inside the first draw
-        movePointer(d, w, 400, 100);
+        SleepMs(50); // well inside the first draw
+        MovePointer(d, w, 400, 100);
         *during = !painted(d, w);
         const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-        const double pressed = now();
+        const double pressed = MonotonicSeconds();
         XTestFakeKeyEvent(d, escape, True, CurrentTime);
         XTestFakeKeyEvent(d, escape, False, CurrentTime);
         XFlush(d);
-        while (viewerProcess.running() && now() - pressed < 120) {
-            sleepMs(1);
+        while (viewerProcess.running() && MonotonicSeconds() - pressed < 120) {
+            SleepMs(1);
         }
-        ms = (now() - pressed) * 1000;
+        ms = (MonotonicSeconds() - pressed) * 1000;
     }
     if (viewerProcess.running()) {
         viewerProcess.kill();

@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_util.h"
 #include "click.h"
 #include "diagram.h"
 #include "drawing.h"
@@ -169,27 +170,6 @@ std::vector<std::uint64_t> parseSizes(const char* text) {
     return sizes;
 }
 
-// The generated tree of `entries` on disk, written once and kept for later runs.
-std::string treeOnDisk(const std::string& trees, std::uint64_t entries) {
-    const fs::path dir = fs::path(trees) / std::to_string(entries);
-    if (!fs::exists(dir / ".complete")) {
-        fs::remove_all(dir);
-        fs::create_directories(dir / "tree");
-        std::printf("  writing the tree of %llu entries to %s ...\n",
-                    static_cast<unsigned long long>(entries), dir.c_str());
-        std::fflush(stdout);
-        treegen::Options options;
-        options.entries = entries;
-        std::string error;
-        if (!treegen::WriteTree(options, (dir / "tree").string(), &error)) {
-            std::fprintf(stderr, "views_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        std::ofstream(dir / ".complete") << "";
-    }
-    return (dir / "tree").string();
-}
-
 const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
@@ -281,7 +261,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\nThe viewer run on the trees on disk (LP_NUM_THREADS=0):\n");
     for (std::uint64_t n : sizes) {
-        const std::string root = treeOnDisk(trees, n);
+        const std::string root = TreeOnDisk(trees, n, "views_bench");
         for (const auto& [label, program] : viewers) {
             rows.push_back({label, n, RunViewer(program, stub, root, trees)});
             rows.back().escapeInDrawMs =

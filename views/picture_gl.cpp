@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "opengl.h"
+#include "picture_texture.h"
 
 namespace {
-
-// GL 1.1 wants a power of two: 1024 holds the 768 pixels, which take 0.75 of it.
-constexpr int kTextureSize = 1024;
-constexpr float kUsed = static_cast<float>(kDrawingSize) / kTextureSize;
 
 GLuint texture = 0;
 int keptWidth = 0;
@@ -23,13 +20,7 @@ void KeepPicture(int width, int height) {
     width = std::clamp(width, 0, kDrawingSize);
     height = std::clamp(height, 0, kDrawingSize);
     if (texture == 0) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kTextureSize, kTextureSize, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, nullptr);
-        // One texel per pixel, never blended with a neighbour.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        texture = NewPictureTexture();
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     GLint viewport[4];
@@ -58,22 +49,7 @@ bool PictureCovers(int width, int height) {
 }
 
 void ShowPicture() {
-    // The texture's texels replace the fragments' colour; everything else stays as the
-    // views leave it (no blending, no depth test).
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(kUsed, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(kUsed, kUsed);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, kUsed);
-    glVertex2f(-1, 1);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
+    DrawPictureTexture(texture);
 }
 
 void ForgetPicture() {

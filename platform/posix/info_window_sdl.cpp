@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "font_match.h"
 #include "sdl_video.h"
 #include "wrap.h"
 
@@ -20,36 +21,14 @@ constexpr int kFontSize = 15;
 constexpr int kHeadingSize = 18;
 constexpr int kMaxRows = 40; // past that, the window would leave the screen
 
-// The file of the face fontconfig gives for `family` (bold or not); empty when none.
-// Between FcInit and FcFini.
-std::string MatchFont(const char* family, bool bold) {
-    std::string file;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-            file = reinterpret_cast<const char*>(path);
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return file;
-}
-
 // The regular and bold faces of `family`; fontconfig is shut down again afterwards, so
 // it holds no memory while the window is open nor at exit.
 void FindFonts(const char* family, std::string& regular, std::string& bold) {
     if (!FcInit()) {
         return;
     }
-    regular = MatchFont(family, false);
-    bold = MatchFont(family, true);
+    regular = MatchFontFile(family, FC_WEIGHT_REGULAR);
+    bold = MatchFontFile(family, FC_WEIGHT_BOLD);
     FcFini();
 }
 

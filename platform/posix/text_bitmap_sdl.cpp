@@ -5,6 +5,8 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include "font_match.h"
+
 namespace {
 
 TTF_Font* face = nullptr;
@@ -17,19 +19,7 @@ std::string FindMonospaceFile() {
     if (!FcInit()) {
         return file;
     }
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono"));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-            file = reinterpret_cast<const char*>(path);
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
+    file = MatchFontFile("DejaVu Sans Mono", kAnyFontWeight);
     FcFini();
     return file;
 }

@@ -1,0 +1,22 @@
+// The one window both modes draw in: the "GLSample" class and a window whose client area
+// is the 768 by 768 pixels the views and the click mapping assume.
+#pragma once
+
+#include "winapi.h"
+
+// The drawing area's side, in pixels.
+constexpr int kClientSize = 768;
+
+// One line on stderr: what could not be made, and the window system's reason when it
+// gives one.
+void ReportWindowFailure(const char* what);
+
+// Registers the "GLSample" class with proc as its procedure and opens the visible
+// "OpenGL Sample" window at the top-left corner, its frame (where there is one) around a
+// client area of kClientSize by kClientSize. On failure prints one line on stderr, leaves
+// no class registered and returns NULL.
+HWND OpenProgramWindow(HINSTANCE hInstance, WNDPROC proc);
+
+// Destroys the window and unregisters its class, so that a window can be opened again in
+// this process.
+void CloseProgramWindow(HINSTANCE hInstance, HWND hWnd);

@@ -31,3 +31,10 @@ DISKTREE_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils)
 # What the Windows build adds: the mingw-w64 cross compiler, Wine to run its programs and
 # tests, and a window manager, without which Wine delivers no Escape to a window.
 DISKTREE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 openbox libz-mingw-w64-dev)
+
+# How the Linux build in build/ is configured, by scripts/test.sh and tools/windows.sh
+# alike (a second configuration would rebuild it): the optimised code of a release with
+# debug info, without the debug info, which costs two fifths of a test file's compile
+# time; the sanitizer build keeps it for its reports.
+DISKTREE_LINUX_CONFIGURATION=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DDISKTREE_WERROR=ON)

@@ -32,7 +32,7 @@ WINEPREFIX="$root/build-windows/wine" wineserver -k >/dev/null 2>&1 </dev/null |
 
 # End to end: only the viewer and the scan tool of the Linux build are needed beside the
 # test program; its Wine session makes and ends a prefix of its own.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISKTREE_WERROR=ON \
+cmake -S . -B build "${DISKTREE_LINUX_CONFIGURATION[@]}" \
     -DDISKTREE_WINDOWS_PROGRAMS="$root/build-windows/bin" >/dev/null
 cmake --build build -j "$jobs" --target wine_e2e_tests disktree disktree-scan
 export LP_NUM_THREADS=0

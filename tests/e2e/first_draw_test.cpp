@@ -18,7 +18,13 @@ namespace {
 // root's point to the bottom row, none of which can be left out, so the first draw lasts
 // hundreds of milliseconds; written once for the suite.
 constexpr int kFiles = 100000;
+// A sanitizer build on two busy cores answers in up to twice that, and draws this tree
+// for seconds when deaf: its bound is looser, still far below a deaf draw's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kBoundMs = 400;
+#else
 constexpr int kBoundMs = 100;
+#endif
 
 enum class Quit { Escape, CloseRequest };
 

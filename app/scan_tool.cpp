@@ -8,6 +8,7 @@
 // FILE in ncdu's format (to standard output, in place of the records, for "-").
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -70,14 +71,7 @@ class RecordWriter {
         }
         auto value = static_cast<unsigned long long>(weight);
         char digits[20];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (n > 0) {
-            buffer_ += digits[--n];
-        }
+        buffer_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     }
 
     std::string buffer_;

@@ -1,6 +1,7 @@
 #include "export_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -48,15 +49,8 @@ class Out {
         return *this;
     }
     Out& number(std::uint64_t value) {
-        char digits[20];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (n > 0) {
-            buffer_[used_++] = digits[--n];
-        }
+        char* at = &buffer_[used_];
+        used_ += static_cast<std::size_t>(std::to_chars(at, at + 20, value).ptr - at);
         return *this;
     }
     // A JSON string of the bytes as they are, escaping only what JSON and ncdu need; room

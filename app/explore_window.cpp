@@ -14,7 +14,7 @@
 #include "entry_kind.h"
 #include "explore_draw.h"
 #include "explore_model.h"
-#include "explore_scan.h"
+#include "background_scan.h"
 #include "opengl.h"
 #include "panel.h"
 #include "parent_index.h"
@@ -45,6 +45,7 @@ struct Explorer {
     HDC dc = nullptr;
     bool stale = true;
     bool quit = false;
+    int status = 0;                       // the program's, once the loop ends
     std::unique_ptr<BackgroundScan> scan; // the first scan, or a rescan of `rescanned`
     Tree::SNode* rescanned = nullptr;
     std::unique_ptr<ExploreModel> model;
@@ -243,6 +244,22 @@ void startRescan(Explorer& e) {
 // entries and weighs its folders above again.
 void finishScan(Explorer& e) {
     std::unique_ptr<Tree> scanned = e.scan->take();
+    if (!scanned) {
+        // Out of memory: with no tree there is nothing to explore; a rescan leaves the
+        // folder as it was.
+        e.scan.reset();
+        if (!e.model) {
+            std::fputs("disktree: out of memory: the tree is too big to scan\n", stderr);
+            e.status = 1;
+            e.quit = true;
+        } else {
+            std::fputs("disktree: out of memory: the folder is too big to scan again; it stays "
+                       "as it was\n",
+                       stderr);
+        }
+        e.stale = true;
+        return;
+    }
     // The folders the scan could not list, by node.
     const std::vector<ScanProblem> problems = e.scan->problems();
     std::vector<const void*> refused;
@@ -442,7 +459,7 @@ int loop(Explorer& e) {
             WaitMessage();
         }
     }
-    return 0;
+    return e.status;
 }
 
 } // namespace
@@ -472,7 +489,7 @@ int RunExplore(HINSTANCE hInstance, const ExploreRequest& request) {
         e.scan = std::make_unique<BackgroundScan>(request.rootPath, request.scan);
         e.lastProgress = std::chrono::steady_clock::now();
     }
-    loop(e);
+    const int status = loop(e);
 
     const bool scanning = e.scan != nullptr;
     if (scanning) {
@@ -487,5 +504,5 @@ int RunExplore(HINSTANCE hInstance, const ExploreRequest& request) {
         std::_Exit(0);
     }
     explorer = nullptr;
-    return 0;
+    return status;
 }

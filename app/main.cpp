@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "click.h"
@@ -104,33 +105,85 @@ void repaintWhileWaiting(HWND hWnd, HDC hDC) {
     }
 }
 
+bool makeOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC, std::string* held);
+
+// The window with its context current, or what could not be made.
+struct WindowParts {
+    HWND window = NULL;
+    HDC dc = NULL;
+    HGLRC rc = NULL;
+    std::string failure; // the lines that say what failed, when `window` is NULL
+};
+
+WindowParts openWindow(HINSTANCE hInstance, bool visible) {
+    WindowParts parts;
+    parts.window = OpenProgramWindow(hInstance, WndProc, visible, &parts.failure);
+    if (parts.window && !makeOpenGL(parts.window, &parts.dc, &parts.rc, &parts.failure)) {
+        CloseProgramWindow(hInstance, parts.window);
+        parts.window = NULL;
+    }
+    if (parts.window) {
+        askForVsync();
+    }
+    return parts;
+}
+
+void closeWindow(HINSTANCE hInstance, const WindowParts& parts) {
+    if (parts.window) {
+        DisableOpenGL(parts.window, parts.dc, parts.rc);
+        CloseProgramWindow(hInstance, parts.window);
+    }
+}
+
+int runLoop(HINSTANCE hInstance, const WindowParts& parts);
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-    const int status = StartViewer();
+    // The window and its context do not depend on the tree: they are made, hidden, while
+    // the disk is read, and shown once the tree is there.
+    WindowParts prepared;
+    bool madeAhead = false;
+    const int status = StartViewer([&] {
+        prepared = openWindow(hInstance, false);
+        madeAhead = true;
+    });
     if (status == kStartExplore) {
         return RunExplore(hInstance, RequestedExplore());
     }
-    return status >= 0 ? status : RunWindow(hInstance);
+    if (status >= 0) {
+        closeWindow(hInstance, prepared);
+        return status;
+    }
+    if (!madeAhead) {
+        return RunWindow(hInstance);
+    }
+    if (!prepared.window) {
+        // Said now, after the scan's own lines, as when the window is made after it.
+        std::fputs(prepared.failure.c_str(), stderr);
+        return 1;
+    }
+    ShowWindow(prepared.window, SW_SHOW);
+    return runLoop(hInstance, prepared);
 }
 
 int RunWindow(HINSTANCE hInstance) {
-    HDC hDC;
-    HGLRC hRC;
+    const WindowParts parts = openWindow(hInstance, true);
+    if (!parts.window) {
+        std::fputs(parts.failure.c_str(), stderr);
+        return 1;
+    }
+    return runLoop(hInstance, parts);
+}
+
+namespace {
+
+int runLoop(HINSTANCE hInstance, const WindowParts& parts) {
+    HWND hWnd = parts.window;
+    HDC hDC = parts.dc;
     MSG msg;
     int bQuit = 0;
 
-    HWND hWnd = OpenProgramWindow(hInstance, WndProc);
-    if (!hWnd) {
-        return 1;
-    }
-
-    if (!EnableOpenGL(hWnd, &hDC, &hRC)) {
-        CloseProgramWindow(hInstance, hWnd);
-        return 1;
-    }
-
-    askForVsync();
     // A new context holds no picture; the first frame is drawn whatever the window system
     // says (with no window manager it may send its one expose before the loop runs).
     ResetScene();
@@ -167,11 +220,12 @@ int RunWindow(HINSTANCE hInstance) {
     }
 
     SetDefaultWaitHooks({});
-    DisableOpenGL(hWnd, hDC, hRC);
     // The class goes with its window, so the window part can run again in this process.
-    CloseProgramWindow(hInstance, hWnd);
+    closeWindow(hInstance, parts);
     return (int)msg.wParam;
 }
+
+} // namespace
 
 LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     static int xPos = 0;
@@ -215,13 +269,19 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 bool EnableOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC) {
+    return makeOpenGL(hWnd, hDC, hRC, nullptr);
+}
+
+namespace {
+
+bool makeOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC, std::string* held) {
     PIXELFORMATDESCRIPTOR pfd;
     int iFormat;
 
     *hRC = NULL;
     *hDC = GetDC(hWnd);
     if (!*hDC) {
-        ReportWindowFailure("cannot get the window's device context");
+        ReportWindowFailure("cannot get the window's device context", held);
         return false;
     }
 
@@ -235,25 +295,27 @@ bool EnableOpenGL(HWND hWnd, HDC* hDC, HGLRC* hRC) {
     pfd.iLayerType = PFD_MAIN_PLANE;
     iFormat = ChoosePixelFormat(*hDC, &pfd);
     if (iFormat == 0 || !SetPixelFormat(*hDC, iFormat, &pfd)) {
-        ReportWindowFailure("cannot set the pixel format");
+        ReportWindowFailure("cannot set the pixel format", held);
         ReleaseDC(hWnd, *hDC);
         return false;
     }
 
     *hRC = wglCreateContext(*hDC);
     if (!*hRC) {
-        ReportWindowFailure("cannot create the OpenGL context");
+        ReportWindowFailure("cannot create the OpenGL context", held);
         ReleaseDC(hWnd, *hDC);
         return false;
     }
     if (!wglMakeCurrent(*hDC, *hRC)) {
-        ReportWindowFailure("cannot make the OpenGL context current");
+        ReportWindowFailure("cannot make the OpenGL context current", held);
         wglDeleteContext(*hRC);
         ReleaseDC(hWnd, *hDC);
         return false;
     }
     return true;
 }
+
+} // namespace
 
 void DisableOpenGL(HWND hWnd, HDC hDC, HGLRC hRC) {
     wglMakeCurrent(NULL, NULL);

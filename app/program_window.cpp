@@ -10,16 +10,21 @@ const char kClassName[] = "GLSample";
 
 } // namespace
 
-void ReportWindowFailure(const char* what) {
+void ReportWindowFailure(const char* what, std::string* held) {
     const char* why = PlatformErrorText();
+    std::string line = std::string("disktree: ") + what;
     if (why[0] != '\0') {
-        std::fprintf(stderr, "disktree: %s: %s\n", what, why);
+        line += std::string(": ") + why;
+    }
+    line += '\n';
+    if (held) {
+        *held += line;
     } else {
-        std::fprintf(stderr, "disktree: %s\n", what);
+        std::fputs(line.c_str(), stderr);
     }
 }
 
-HWND OpenProgramWindow(HINSTANCE hInstance, WNDPROC proc) {
+HWND OpenProgramWindow(HINSTANCE hInstance, WNDPROC proc, bool visible, std::string* held) {
     WNDCLASSA wc;
     wc.style = CS_OWNDC;
     wc.lpfnWndProc = proc;
@@ -32,17 +37,17 @@ HWND OpenProgramWindow(HINSTANCE hInstance, WNDPROC proc) {
     wc.lpszMenuName = NULL;
     wc.lpszClassName = kClassName;
     if (!RegisterClassA(&wc)) {
-        ReportWindowFailure("cannot register the window class");
+        ReportWindowFailure("cannot register the window class", held);
         return NULL;
     }
-    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
+    const DWORD style = WS_POPUP | (visible ? WS_VISIBLE : 0) | WS_CAPTION | WS_SYSMENU;
     RECT outer = {0, 0, kClientSize, kClientSize};
     AdjustWindowRect(&outer, style, FALSE);
     HWND hWnd =
         CreateWindowExA(0, kClassName, "OpenGL Sample", style, 0, 0, outer.right - outer.left,
                         outer.bottom - outer.top, NULL, NULL, hInstance, NULL);
     if (!hWnd) {
-        ReportWindowFailure("cannot open the window");
+        ReportWindowFailure("cannot open the window", held);
         UnregisterClassA(kClassName, hInstance);
         return NULL;
     }

@@ -70,7 +70,11 @@ void ScanRoot(const char* rootPath) {
 
 void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress,
               std::vector<ScanProblem>* problems) {
-    delete std::exchange(tree, ScanTree(rootPath, options, progress, problems).release());
+    PublishTree(ScanTree(rootPath, options, progress, problems));
+}
+
+void PublishTree(std::unique_ptr<Tree> scanned) {
+    delete std::exchange(tree, scanned.release());
 }
 
 void StartUp() {

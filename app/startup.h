@@ -4,6 +4,7 @@
 // benchmarks alike. Main thread only, where it writes `tree`.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Tree.h"
@@ -50,6 +51,10 @@ void ScanRoot(const char* rootPath);
 // The tree, its order and its weights are the same for any thread count.
 void ScanRoot(const char* rootPath, const ScanOptions& options, ScanProgress* progress = nullptr,
               std::vector<ScanProblem>* problems = nullptr);
+
+// Publishes `scanned` in the global `tree` and then deletes the tree published before, if
+// any. Main thread.
+void PublishTree(std::unique_ptr<Tree> scanned);
 
 // The whole start-up: the root path from "chemin.txt" in the working directory, then
 // ScanRoot.

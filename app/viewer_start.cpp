@@ -1,10 +1,10 @@
 #include "viewer_start.h"
 
 #include <cstdio>
-#include <new>
 #include <string>
 
 #include "arguments.h"
+#include "background_scan.h"
 #include "clicked_entry.h"
 #include "command_line.h"
 #include "display.h"
@@ -21,7 +21,7 @@ ExploreRequest& RequestedExplore() {
     return request;
 }
 
-int StartViewer() {
+int StartViewer(const std::function<void()>& whileScanning) {
     const CommandLine line = ParseCommandLine(Program::Viewer, ProgramArguments());
     const int answered = AnswerCommandLine(Program::Viewer, line, stdout, stderr);
     if (answered >= 0) {
@@ -68,19 +68,21 @@ int StartViewer() {
         request.rootTold = !problem.empty();
         return kStartExplore;
     }
-    ScanProgress progress;
-    ProgressReporter reporter(progress, StderrIsTerminal());
-    std::vector<ScanProblem> problems;
-    try {
-        ScanRoot(rootPath.c_str(), line.scan, &progress, &problems);
-    } catch (const std::bad_alloc&) {
-        reporter.stop();
+    BackgroundScan scan(rootPath, line.scan);
+    ProgressReporter reporter(scan.progress(), StderrIsTerminal());
+    if (whileScanning) {
+        whileScanning();
+    }
+    scan.wait();
+    reporter.stop();
+    if (scan.outOfMemory()) {
         std::fputs("disktree: out of memory: the tree is too big to scan\n", stderr);
         return 1;
     }
-    reporter.stop();
-    std::fputs(ScanAfterwordLine("disktree", progress.snapshot()).c_str(), stderr);
-    problems = NotToldYet(std::move(problems), problem.empty() ? nullptr : tree->getRoot());
+    std::fputs(ScanAfterwordLine("disktree", scan.progress().snapshot()).c_str(), stderr);
+    PublishTree(scan.take());
+    const std::vector<ScanProblem> problems =
+        NotToldYet(scan.problems(), problem.empty() ? nullptr : tree->getRoot());
     if (!problems.empty()) {
         std::fputs(ScanProblemsLine("disktree", problems).c_str(), stderr);
     }

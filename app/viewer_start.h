@@ -2,6 +2,7 @@
 // and its check, and the scan with its progress line. Main thread, once.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "scan_options.h"
@@ -21,8 +22,12 @@ struct ExploreRequest {
 constexpr int kStartExplore = -2;
 ExploreRequest& RequestedExplore();
 
+// Without --explore and --import, `whileScanning` (when given) runs on the calling thread
+// while the scan runs on another, for what the window needs that does not depend on the
+// tree; when no thread can be started, after the scan.
 // Returns kStartExplore for --explore (see above), -1 when the window part should follow (the tree
 // is in the global `tree`), or the exit status to end with: 0 after --help or --version, 2 for a
-// wrong command line, 1 when there is no display (one line on stderr, before any scan) or when
-// the export that --import names cannot be read (one line on stderr, before any window).
-int StartViewer();
+// wrong command line, 1 when there is no display (one line on stderr, before any scan), when
+// the export that --import names cannot be read (one line on stderr, before any window) or
+// when the scan runs out of memory (one line on stderr).
+int StartViewer(const std::function<void()>& whileScanning = {});

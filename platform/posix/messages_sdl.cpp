@@ -21,7 +21,7 @@ int quitCode = 0;
 
 // Set by the signal handler, taken by the queue: a close request to the window.
 volatile std::sig_atomic_t quitSignalled = 0;
-// Whether a window exists to be asked to close; read by the handler.
+// Whether a window is shown, to be asked to close; read by the handler.
 volatile std::sig_atomic_t windowsOpen = 0;
 
 // Longest wait of WaitMessage between two looks at the queue: what another thread pushes
@@ -30,7 +30,7 @@ constexpr int kSignalCheckMs = 100;
 
 extern "C" void onQuitSignal(int) {
     if (!windowsOpen) {
-        // Before the window exists, or after it has gone, there is nothing to close: the
+        // Before the window is shown, or after it has gone, there is nothing to close: the
         // program ends at once, with the status a close request gives.
         _exit(0);
     }

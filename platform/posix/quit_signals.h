@@ -5,12 +5,12 @@
 
 namespace sdl_layer {
 
-// Makes SIGINT and SIGTERM a close request to the window while one exists
-// (WM_CLOSE through the queue), and an exit with status 0 while none does. SDL is told
+// Makes SIGINT and SIGTERM a close request to the window while one is shown
+// (WM_CLOSE through the queue), and an exit with status 0 while none is. SDL is told
 // to leave them alone.
 void HandleQuitSignals();
 
-// Tells the handler whether a window exists; called by the window part.
+// Tells the handler whether a window is shown; called by the window part.
 void SetWindowsOpen(bool open);
 
 } // namespace sdl_layer

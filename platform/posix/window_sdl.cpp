@@ -259,7 +259,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     // A window shown at creation has all of it to paint, as on Windows.
     handle->needsPaint = (style & WS_VISIBLE) != 0;
     theWindow = std::move(window);
-    sdl_layer::SetWindowsOpen(true);
+    // A hidden window is nothing a user could close: a quit signal ends the program.
+    sdl_layer::SetWindowsOpen((style & WS_VISIBLE) != 0);
 
     CREATESTRUCTA create{
         param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
@@ -274,6 +275,22 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
 HWND window_test_seam::LiveWindow() {
     return theWindow && !theWindow->destroying ? theWindow.get() : nullptr;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    if (!sdl_layer::IsWindow(window)) {
+        return Fail(ERROR_INVALID_WINDOW_HANDLE, "no such window");
+    }
+    if (command != SW_SHOW) {
+        return Fail(ERROR_INVALID_PARAMETER, "only SW_SHOW is offered");
+    }
+    const bool wasVisible = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+    if (!wasVisible) {
+        SDL_ShowWindow(window->sdl);
+        window->needsPaint = true;
+        sdl_layer::SetWindowsOpen(true);
+    }
+    return wasVisible ? TRUE : FALSE;
 }
 
 BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <thread>
@@ -124,6 +125,55 @@ TEST_F(WindowTest, TerminateDuringTheScanEndsWithStatusZero) {
     std::optional<int> status = WaitExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << Diagnostics();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+}
+
+// Whether the process `pid` holds a descriptor on `path` (the scan's top folder, open from
+// the start to the end of a scan on one thread).
+bool HoldsDescriptorOn(pid_t pid, const std::string& path) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Fault: the window shows before its tree is scanned (an empty or a partial picture), or
+// is made only after the scan, when it could have been made, hidden, meanwhile.
+TEST_F(WindowTest, IsMadeHiddenDuringTheScanAndShownOnlyAfterIt) {
+    RunOptions options;
+    options.writeChemin = false;
+    options.args = {"-j", "1", "/usr"}; // one thread: /usr stays open for the whole scan
+    Run(options);
+    bool scanSeen = false, hiddenDuringScan = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const bool scanning = HoldsDescriptorOn(Viewer().pid(), "/usr");
+        bool viewable = false;
+        const bool exists = X().WindowExists(kTitle, &viewable);
+        scanSeen = scanSeen || scanning;
+        if (exists && viewable) {
+            // Looked at again: the descriptor may have closed since the first look.
+            ASSERT_FALSE(HoldsDescriptorOn(Viewer().pid(), "/usr"))
+                << "the window is shown while the scan runs";
+            break;
+        }
+        hiddenDuringScan = hiddenDuringScan || (exists && scanning);
+        ASSERT_TRUE(Viewer().running()) << Diagnostics();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << Diagnostics();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(WaitFirstFrame(window)) << Diagnostics();
+    QuitWithEscape(window);
+    if (!scanSeen) {
+        GTEST_SKIP() << "the scan of /usr ended before it could be seen";
+    }
+    EXPECT_TRUE(hiddenDuringScan) << "no window was made while the scan ran";
 }
 
 struct NoDisplayCase {

@@ -111,6 +111,28 @@ std::vector<std::string> XClient::TopLevelTitles() {
     return titles;
 }
 
+bool XClient::WindowExists(const std::string& wanted, bool* viewable) {
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display_, children[i], &attributes) &&
+                title(children[i]) == wanted) {
+                found = true;
+                *viewable = attributes.map_state == IsViewable;
+            }
+        }
+        if (children) {
+            XFree(children);
+        }
+    }
+    flushed(display_);
+    return found;
+}
+
 WindowId XClient::FindWindow(const std::string& wanted, int timeoutMs,
                              const std::function<bool()>& keepWaiting) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

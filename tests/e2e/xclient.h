@@ -45,6 +45,10 @@ class XClient {
     WindowId FindWindow(const std::string& title, int timeoutMs,
                         const std::function<bool()>& keepWaiting = {});
 
+    // Whether a top-level window titled exactly `title` exists now, shown or not; with
+    // `viewable`, whether it is viewable.
+    bool WindowExists(const std::string& title, bool* viewable);
+
     // Titles of the viewable top-level windows, for failure messages.
     std::vector<std::string> TopLevelTitles();
 

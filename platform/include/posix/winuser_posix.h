@@ -172,7 +172,9 @@ constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 
-// Show command WinMain receives; the window's own WS_VISIBLE decides here.
+// Show commands: the one WinMain receives (the window's own WS_VISIBLE decides here), and
+// the one ShowWindow takes.
+constexpr int SW_SHOW = 5;
 constexpr int SW_SHOWDEFAULT = 10;
 
 // Pixel format request.
@@ -225,6 +227,12 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
+
+// Shows a window made without WS_VISIBLE (SW_SHOW, the one command offered) and makes
+// WM_PAINT due, as at a visible creation; WM_SHOWWINDOW follows through the queue. Returns
+// whether it was visible before. Quit signals close it from then on (a hidden window ends
+// the program at once instead).
+BOOL ShowWindow(HWND window, int command);
 
 // Outer rectangle for a client rectangle: the same, since frames lie outside here.
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);

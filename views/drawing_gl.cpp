@@ -6,9 +6,7 @@
 // - a line is dropped when the same line comes right after it, or when later rectangles
 //   surely paint every pixel it might touch (GL may move a line's fragments a pixel, so
 //   lines never count as covering anything);
-// - what is left is drawn from vertex arrays in its order, quads and lines in two draws
-//   per chunk; the order between them survives through one depth value per run of one
-//   kind (later runs are deeper, the test lets the later one win).
+// - what is left is drawn from vertex arrays in its order, one draw per run of one kind.
 // Margins are wider than a vertex can move when the rasteriser snaps it to its subpixel
 // grid, so every call kept or dropped on a doubt is kept.
 #include "drawing.h"
@@ -248,131 +246,102 @@ void cull() {
     }
 }
 
-// Vertices of the primitives of one chunk, x, y, z and r, g, b each.
-struct Batch {
-    std::vector<float> quadVertices, quadColours, lineVertices, lineColours;
-    std::size_t count = 0;
-    double pixels = 0; // what the chunk may paint, roughly
+// The run being gathered: consecutive primitives of one kind, which one draw keeps in
+// their order. Positions x, y and colours r, g, b per vertex.
+class Run {
+  public:
+    bool empty() const { return vertices_.empty(); }
 
     // Four corners (x, y) in the order the call handed them to GL.
-    void quad(const float (&v)[8], float z, float r, float g, float b) {
-        const double w = std::min(std::abs(toPixels(v[4]) - toPixels(v[0])), double{kSize});
-        const double h = std::min(std::abs(toPixels(v[5]) - toPixels(v[1])), double{kSize});
-        pixels += (w + 1) * (h + 1);
+    void quad(const float (&v)[8], float r, float g, float b) {
+        vertices_.insert(vertices_.end(), v, v + 8);
         for (int k = 0; k < 4; ++k) {
-            quadVertices.insert(quadVertices.end(), {v[2 * k], v[2 * k + 1], z});
-            quadColours.insert(quadColours.end(), {r, g, b});
+            colours_.insert(colours_.end(), {r, g, b});
         }
-        ++count;
     }
 
-    void line(const Item& it, float z) {
-        const double dx = std::abs(toPixels(it.x2) - toPixels(it.x1));
-        const double dy = std::abs(toPixels(it.y2) - toPixels(it.y1));
-        pixels += std::min(std::max(dx, dy), 2.0 * kSize) + 1;
-        lineVertices.insert(lineVertices.end(), {it.x1, it.y1, z, it.x2, it.y2, z});
-        lineColours.insert(lineColours.end(), {it.c, it.c, it.c, it.c, it.c, it.c});
-        ++count;
+    void line(const Item& it) {
+        vertices_.insert(vertices_.end(), {it.x1, it.y1, it.x2, it.y2});
+        colours_.insert(colours_.end(), {it.c, it.c, it.c, it.c, it.c, it.c});
     }
 
-    void draw() {
-        if (!quadVertices.empty()) {
-            glVertexPointer(3, GL_FLOAT, 0, quadVertices.data());
-            glColorPointer(3, GL_FLOAT, 0, quadColours.data());
-            glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quadVertices.size() / 3));
+    void draw(GLenum mode) {
+        if (vertices_.empty()) {
+            return;
         }
-        if (!lineVertices.empty()) {
-            glVertexPointer(3, GL_FLOAT, 0, lineVertices.data());
-            glColorPointer(3, GL_FLOAT, 0, lineColours.data());
-            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lineVertices.size() / 3));
-        }
-        quadVertices.clear();
-        quadColours.clear();
-        lineVertices.clear();
-        lineColours.clear();
-        count = 0;
-        pixels = 0;
+        glVertexPointer(2, GL_FLOAT, 0, vertices_.data());
+        glColorPointer(3, GL_FLOAT, 0, colours_.data());
+        glDrawArrays(mode, 0, static_cast<GLsizei>(vertices_.size() / 2));
+        vertices_.clear();
+        colours_.clear();
     }
+
+  private:
+    std::vector<float> vertices_, colours_;
 };
 
-// Runs of one kind, each one depth deeper than the last, until the depth buffer has no
-// distinct value left or the chunk is full: then what is gathered is drawn.
+// The kept primitives in their order, a draw per run of one kind: the order between
+// kinds needs nothing more (a depth test per fragment cost more than the draws), and
+// diagram lines come in runs of a hundred between the markers that show. Every chunk of
+// work ends with a flush, so that the rasteriser goes on as the drawing does, and a look
+// at `between`.
 class Runs {
   public:
-    explicit Runs(int layers) : layers_(layers) {}
-
     void quad(const float (&v)[8], float r, float g, float b) {
-        batch_.quad(v, depthFor(kQuadKind), r, g, b);
+        enter(kQuadKind, std::min(std::abs(toPixels(v[4]) - toPixels(v[0])), double{kSize}),
+              std::min(std::abs(toPixels(v[5]) - toPixels(v[1])), double{kSize}));
+        run_.quad(v, r, g, b);
     }
-    void line(const Item& it) { batch_.line(it, depthFor(kLigneKind)); }
+
+    void line(const Item& it) {
+        const double dx = std::abs(toPixels(it.x2) - toPixels(it.x1));
+        const double dy = std::abs(toPixels(it.y2) - toPixels(it.y1));
+        enter(kLigneKind, std::min(std::max(dx, dy), 2.0 * kSize), 0);
+        run_.line(it);
+    }
 
     void flush() {
-        // One kind alone keeps its order by itself: the depth test only where both are.
-        if (layer_ > 1) {
-            if (depthDirty_) {
-                glClear(GL_DEPTH_BUFFER_BIT);
-            }
-            glEnable(GL_DEPTH_TEST);
-            depthDirty_ = true;
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        batch_.draw();
-        glFlush(); // the rasteriser works chunk by chunk, not all at the end
-        layer_ = 0;
-        kind_ = -1;
+        endRun();
+        glFlush();
+        count_ = 0;
+        pixels_ = 0;
         look();
     }
 
   private:
-    float depthFor(int kind) {
-        if (batch_.count >= kChunk || batch_.pixels >= kChunkPixels) {
+    void endRun() { run_.draw(kind_ == kQuadKind ? GL_QUADS : GL_LINES); }
+
+    // Before a primitive of `kind` that may paint about (w + 1) x (h + 1) pixels.
+    void enter(int kind, double w, double h) {
+        if (count_ >= kChunk || pixels_ >= kChunkPixels) {
             flush();
         }
         if (kind != kind_) {
-            if (layer_ == layers_) {
-                flush();
-            }
+            endRun();
             kind_ = kind;
-            ++layer_;
         }
-        // Window depths layer / (layers + 1): at least four units of the buffer apart.
-        return static_cast<float>(2.0 * layer_ / (layers_ + 1) - 1.0);
+        ++count_;
+        pixels_ += (w + 1) * (h + 1);
     }
 
-    Batch batch_;
-    int layers_;
-    int layer_ = 0;
+    Run run_;
     int kind_ = -1;
-    bool depthDirty_ = true; // the buffer holds what someone else left there
+    std::size_t count_ = 0;
+    double pixels_ = 0; // what the chunk may paint, roughly
 };
 
-// Distinct depth values the buffer holds four units apart; 1 without a depth buffer,
-// when every run is drawn on its own.
-int depthLayers() {
-    GLint bits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
-    if (bits < 8) {
-        return 1;
-    }
-    return 1 << (std::min(bits, 24) - 2);
-}
-
 void drawKept() {
-    const int layers = depthLayers();
-    // The state this drawing relies on, restored after: no texture, no blending; the
-    // depth test only orders runs, every primitive of a run passes it; flat shading, as
-    // every primitive has one colour (the renderer then sets up less per primitive).
-    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    // The state this drawing relies on, restored after: no texture, no blending, no depth
+    // test; flat shading, as every primitive has one colour (the renderer then sets up
+    // less per primitive).
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
     glShadeModel(GL_FLAT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glDepthFunc(GL_GEQUAL);
-    glDepthMask(GL_TRUE);
-    glClearDepth(0);
-    Runs runs(layers);
+    Runs runs;
     try {
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& it = items[i];

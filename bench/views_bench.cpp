@@ -93,12 +93,13 @@ InProcess measureInProcess(std::uint64_t entries, HDC dc) {
     delete tree;
     tree = treegen::BuildTree(options, "/bench").release();
 
-    // The first frame as it was drawn before, then as now, alternately, twice each (20
-    // times on a tree of at most 100,000 entries, whose few milliseconds a busy machine
-    // blurs); the better of each.
+    // The first frame as it was drawn before, then as now, alternately, three times each
+    // (20 times on a tree of at most 100,000 entries, whose few milliseconds a busy machine
+    // blurs); the best of each. A shared machine's CPU alone wanders by a third from one
+    // second to the next.
     m.firstFrame = m.immediateFirstFrame = 1e9;
     double t = 0;
-    const int rounds = entries > 100000 ? 2 : 20;
+    const int rounds = entries > 100000 ? 3 : 20;
     for (int round = 0; round < rounds; ++round) {
         immediate = true;
         ResetScene();

@@ -4,8 +4,15 @@
 #include "treemap.h"
 
 void DrawViews(Tree::SNode* root) {
+    DrawTreemapView(root);
+    DrawDiagramView(root, profmax(root, 0));
+}
+
+void DrawTreemapView(Tree::SNode* root) {
     parcours(root, 0, 0, 1, 1, 0, 0);
-    const float depth = profmax(root, 0);
+}
+
+void DrawDiagramView(Tree::SNode* root, float depth) {
     if (depth == 0) {
         return; // a root without children: no diagram
     }

@@ -9,3 +9,9 @@
 // node below `root` in each, the treemap's first. May throw what quad, ligne and the
 // zone table throw, leaving the zones appended so far.
 void DrawViews(Tree::SNode* root);
+
+// DrawViews in two steps, for a caller that finds the diagram's depth meanwhile (it does
+// not depend on the treemap): DrawTreemapView(root) then DrawDiagramView(root,
+// profmax(root, 0)) make the same calls, in the same order, as DrawViews(root).
+void DrawTreemapView(Tree::SNode* root);
+void DrawDiagramView(Tree::SNode* root, float depth);

@@ -1,11 +1,12 @@
 #include "scene.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "diagram.h"
 #include "drawing.h"
 #include "picture.h"
 #include "views.h"
@@ -15,56 +16,49 @@ namespace {
 
 bool built = false;
 
-// Nodes of the tree under `root`, root included; explicit, as a scanned tree may be
-// deeper than the call stack allows.
-std::size_t countNodes(Tree::SNode* root) {
-    std::size_t count = 0;
-    std::vector<Tree::SNode*> todo{root};
-    while (!todo.empty()) {
-        Tree::SNode* node = todo.back();
-        todo.pop_back();
-        ++count;
-        for (unsigned i = 0; i < node->getNbChild(); ++i) {
-            todo.push_back(node->getChild(static_cast<int>(i)));
-        }
-    }
-    return count;
-}
-
 // What the first draw needs beside the treemap, which does not depend on it: the size
-// of the zone table and the depth of the diagram. Found on a second thread while the
+// of the zone table and the depth of the diagram. Measured on a second thread while the
 // treemap is laid out (the table grows meanwhile), or here when none can be started.
-class TreeSizes {
+class Measure {
   public:
-    explicit TreeSizes(Tree::SNode* root) : root_(root) {
+    explicit Measure(Tree::SNode* root) {
         try {
-            thread_ = std::thread([this] { find(); });
+            thread_ = std::thread([this, root] {
+                size_ = MeasureViews(root, &stop_);
+                done_.store(true, std::memory_order_release);
+            });
         } catch (const std::system_error&) {
-            find();
+            size_ = MeasureViews(root);
+            done_.store(true);
         }
     }
-    ~TreeSizes() { wait(); }
-    TreeSizes(const TreeSizes&) = delete;
-    TreeSizes& operator=(const TreeSizes&) = delete;
-
-    void wait() {
+    // Stops the measure when it has not ended.
+    ~Measure() {
+        stop_.store(true);
         if (thread_.joinable()) {
             thread_.join();
         }
     }
-    std::size_t nodes() const { return nodes_; }
-    float depth() const { return depth_; }
+    Measure(const Measure&) = delete;
+    Measure& operator=(const Measure&) = delete;
+
+    // Waits for the figures, looking at the drawing's `between` meanwhile (DrawingLook:
+    // it may throw DrawingStopped, and the measure is stopped then).
+    void wait() {
+        while (!done_.load(std::memory_order_acquire)) {
+            DrawingLook();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    const ViewsSize& size() const { return size_; }
 
   private:
-    // Reads the tree only, as the treemap's layout does meanwhile.
-    void find() {
-        nodes_ = countNodes(root_);
-        depth_ = profmax(root_, 0);
-    }
-
-    Tree::SNode* root_;
-    std::size_t nodes_ = 0;
-    float depth_ = 0;
+    ViewsSize size_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 
@@ -78,12 +72,12 @@ bool drawTree(const std::function<bool()>& between) {
     }
     Tree::SNode* root = tree->getRoot();
     try {
-        TreeSizes sizes(root);
+        Measure measure(root);
         BeginDrawing(between);
         DrawTreemapView(root);
-        sizes.wait();
-        ReserveZones(2 * (sizes.nodes() - 1));
-        DrawDiagramView(root, sizes.depth());
+        measure.wait();
+        ReserveZones(2 * (measure.size().nodes - 1));
+        DrawDiagramView(root, measure.size().depth);
         FinishDrawing();
     } catch (const DrawingStopped&) {
         vider_boutons();

@@ -26,6 +26,11 @@ void BeginDrawing(std::function<bool()> between);
 // it found it. Throws DrawingStopped as above, having drawn part of the picture.
 void FinishDrawing();
 
+// For a caller that waits in the middle of a drawing: looks at `between` when it is due,
+// as quad and ligne do, and throws DrawingStopped (the picture forgotten) when it says
+// stop. Does nothing when no drawing is begun.
+void DrawingLook();
+
 // The product's quad and ligne: they gather into the drawing begun, or draw at once,
 // alone, when none is begun.
 void DrawingQuad(float x1, float y1, float x2, float y2, float c);

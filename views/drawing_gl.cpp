@@ -390,6 +390,12 @@ void BeginDrawing(std::function<bool()> betweenChunks) {
     margin = std::max(std::ldexp(1.0, 1 - std::clamp(static_cast<int>(bits), 1, 16)), 1.0 / 64);
 }
 
+void DrawingLook() {
+    if (begun) {
+        look();
+    }
+}
+
 void FinishDrawing() {
     if (!begun) {
         return;

@@ -4,12 +4,14 @@
 #include "diagram.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "recording_primitives.h"
 #include "Tree.h"
 #include "view_trees.h"
+#include "views.h"
 #include "zones.h"
 
 namespace {
@@ -166,5 +168,41 @@ TEST(DiagramProfmax, CountsTheLongestBranchWhereverItIs) {
     EXPECT_EQ(profmax(t->getRoot()->getChild(0), 1), 1.0f);
     EXPECT_EQ(profmax(t->getRoot()->getChild(2), 1), 2.0f);
 }
+
+struct MeasureCase {
+    const char* name;
+    std::unique_ptr<Tree> (*make)();
+};
+
+void PrintTo(const MeasureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ViewsMeasure : public testing::TestWithParam<MeasureCase> {};
+
+std::size_t countAll(Tree::SNode* node) {
+    std::size_t count = 1;
+    for (unsigned i = 0; i < node->getNbChild(); ++i) {
+        count += countAll(node->getChild(static_cast<int>(i)));
+    }
+    return count;
+}
+
+// Fault: the first draw sizes the zone table or spaces the diagram's rows otherwise
+// than the nodes and profmax say, at some shape of tree.
+TEST_P(ViewsMeasure, CountsEveryNodeAndTheDepthProfmaxGives) {
+    std::unique_ptr<Tree> t = GetParam().make();
+    const ViewsSize size = MeasureViews(t->getRoot());
+    EXPECT_EQ(size.depth, profmax(t->getRoot(), 0));
+    EXPECT_EQ(size.nodes, countAll(t->getRoot()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ViewsMeasure,
+    testing::Values(MeasureCase{"EmptyRoot", [] { return makeTree(""); }},
+                    MeasureCase{"Branches", [] { return makeTree("a:1,b(c(d:1),e:1),f(g:1)"); }},
+                    MeasureCase{"Chain300", [] { return makeChain(300); }},
+                    MeasureCase{"Random20k", [] { return makeRandomTree(5, 20000); }}),
+    [](const testing::TestParamInfo<MeasureCase>& info) { return std::string(info.param.name); });
 
 } // namespace

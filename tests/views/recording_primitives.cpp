@@ -20,3 +20,4 @@ void ligne(float x1, float y1, float x2, float y2, float c) {
 void BeginDrawing(std::function<bool()>) {}
 
 void FinishDrawing() {}
+void DrawingLook() {}

@@ -112,17 +112,25 @@ std::vector<std::string> XClient::TopLevelTitles() {
 }
 
 bool XClient::WindowExists(const std::string& wanted, bool* viewable) {
+    const WindowId found = topLevel(wanted, false);
+    if (found != 0) {
+        *viewable = Viewable(found);
+    }
+    return found != 0;
+}
+
+WindowId XClient::topLevel(const std::string& wanted, bool viewableOnly) {
     Window root, parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    bool found = false;
+    WindowId found = 0;
     if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display_, children[i], &attributes) &&
+                (!viewableOnly || attributes.map_state == IsViewable) &&
                 title(children[i]) == wanted) {
-                found = true;
-                *viewable = attributes.map_state == IsViewable;
+                found = children[i];
             }
         }
         if (children) {
@@ -137,24 +145,7 @@ WindowId XClient::FindWindow(const std::string& wanted, int timeoutMs,
                              const std::function<bool()>& keepWaiting) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        Window root, parent;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        WindowId found = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && found == 0; ++i) {
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes(display_, children[i], &attributes) &&
-                    attributes.map_state == IsViewable && title(children[i]) == wanted) {
-                    found = children[i];
-                }
-            }
-            if (children) {
-                XFree(children);
-            }
-        }
-        flushed(display_);
-        if (found != 0) {
+        if (const WindowId found = topLevel(wanted, true)) {
             return found;
         }
         if (std::chrono::steady_clock::now() >= deadline || (keepWaiting && !keepWaiting())) {

@@ -89,6 +89,9 @@ class XClient {
 
   private:
     bool movePointer(WindowId window, int x, int y);
+    // The first top-level window titled exactly `title`, viewable or (with `viewableOnly`
+    // false) not; 0 if none.
+    WindowId topLevel(const std::string& title, bool viewableOnly);
     std::string title(WindowId window);
 
     _XDisplay* display_ = nullptr;

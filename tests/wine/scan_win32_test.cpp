@@ -49,7 +49,9 @@ class WindowsTree : public testing::Test {
     void SetUp() override {
         wchar_t base[MAX_PATH];
         GetTempPathW(MAX_PATH, base);
-        root_ = std::wstring(base) + L"disktree-scan-" + std::to_wstring(GetTickCount());
+        // The process as well as the time: ctest starts the thread counts side by side.
+        root_ = std::wstring(base) + L"disktree-scan-" + std::to_wstring(GetCurrentProcessId()) +
+                L"-" + std::to_wstring(GetTickCount());
         MakeDir(L"\\\\?\\" + root_);
         std::wstring at = L"\\\\?\\" + root_;
         for (int i = 0; i < kDepth; ++i) {

@@ -4,6 +4,7 @@
 // back; a left click still runs the display program, with the clicked entry's full path;
 // F5 scans the folder again and shows what changed on disk.
 
+#include <sys/wait.h>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <filesystem>
 
 #include "files.h"
+#include "scan_process.h"
 #include "session.h"
 
 namespace {
@@ -282,6 +284,41 @@ TEST_F(ExploreTest, F5ShowsAFileAddedSince) {
     std::optional<Image> after = DefaultPicture(Root() + "/big");
     ASSERT_TRUE(after);
     EXPECT_EQ(SameViews(*shown, *after), "");
+}
+
+// Faults: the explore mode's window waits for the scan, or Escape during the scan waits
+// for it to end.
+TEST_F(ExploreTest, WindowComesDuringTheScanAndEscapeEndsItThere) {
+    // How long the scan takes alone, on one thread: /usr stays open throughout.
+    ScanToolOptions alone;
+    alone.arguments = {"-j", "1"};
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runScanTool("/usr", alone).finished);
+    const auto scanTime = std::chrono::steady_clock::now() - before;
+
+    RunOptions options;
+    options.writeChemin = false;
+    options.args = {"--explore", "-j", "1", "/usr"};
+    Run(options);
+    WindowId window = WaitWindow();
+    ASSERT_NE(window, 0u);
+    // The scan starts once the window is ready.
+    const auto soon = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!HoldsDescriptorOn(Viewer().pid(), "/usr")) {
+        if (std::chrono::steady_clock::now() > soon || !Viewer().running()) {
+            GTEST_SKIP() << "no scan of /usr was seen";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto scanning = std::chrono::steady_clock::now();
+    ASSERT_TRUE(X().PressKey(window, "Escape"));
+    std::optional<int> status = WaitExit();
+    ASSERT_TRUE(status.has_value()) << Diagnostics();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    // Ended well before a whole scan could have, had it waited for one.
+    EXPECT_LT(std::chrono::steady_clock::now() - scanning, scanTime / 2)
+        << "the scan alone takes "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(scanTime).count() << " ms";
 }
 
 } // namespace

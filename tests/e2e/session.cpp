@@ -33,6 +33,20 @@ Rgb Shade(double c) {
     return {level(c), level(c + 0.1), level(c + 0.2)};
 }
 
+// Whether the process `pid` holds a descriptor on `path` (the scan's top folder, open from
+// the start to the end of a scan on one thread).
+bool HoldsDescriptorOn(pid_t pid, const std::string& path) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;

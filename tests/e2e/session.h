@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <sys/types.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -41,6 +42,10 @@ std::string CheckUniform(const Image& image, int x0, int y0, int x1, int y1, Rgb
                          int tolerance = 2);
 
 bool Near(Rgb a, Rgb b, int tolerance = 2);
+
+// Whether the process `pid` holds a descriptor on `path` (the scan's top folder, open from
+// the start to the end of a scan on one thread).
+bool HoldsDescriptorOn(pid_t pid, const std::string& path);
 std::string Describe(Rgb c);
 
 struct RunOptions {

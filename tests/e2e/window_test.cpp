@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <thread>
@@ -125,20 +124,6 @@ TEST_F(WindowTest, TerminateDuringTheScanEndsWithStatusZero) {
     std::optional<int> status = WaitExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << Diagnostics();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
-}
-
-// Whether the process `pid` holds a descriptor on `path` (the scan's top folder, open from
-// the start to the end of a scan on one thread).
-bool HoldsDescriptorOn(pid_t pid, const std::string& path) {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::error_code unreadable;
-        if (std::filesystem::read_symlink(entry.path(), unreadable) == path) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Fault: the window shows before its tree is scanned (an empty or a partial picture), or

@@ -15,7 +15,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <atomic>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -89,16 +92,27 @@ Items items;
 double margin = 1.0 / 64; // set from the rasteriser's subpixel bits when a drawing begins
 
 // Calls `between` when it is due; throws DrawingStopped when it says stop.
-void look() {
+// Forgets the picture and says so to the caller of the drawing.
+[[noreturn]] void stop() {
+    begun = false;
+    items.clear();
+    throw DrawingStopped{};
+}
+
+// Calls `between` when it is due; false when it says stop.
+bool lookGoesOn() {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastLook < kBetweenEvery) {
-        return;
+        return true;
     }
     lastLook = now;
-    if (between && !between()) {
-        begun = false;
-        items.clear();
-        throw DrawingStopped{};
+    return !between || between();
+}
+
+// Calls `between` when it is due; throws DrawingStopped when it says stop.
+void look() {
+    if (!lookGoesOn()) {
+        stop();
     }
 }
 
@@ -189,6 +203,13 @@ class Coverage {
         return true;
     }
 
+    // Adds what `other` holds.
+    void merge(const Coverage& other) {
+        for (std::size_t w = 0; w < bits_.size(); ++w) {
+            bits_[w] |= other.bits_[w];
+        }
+    }
+
     void add(const Box& b) {
         if (b.empty()) {
             return;
@@ -213,36 +234,116 @@ class Coverage {
     std::vector<std::uint64_t> bits_;
 };
 
-// Drops, from the last call back to the first, what later calls surely paint over.
-void cull() {
-    Coverage later;
-    for (std::size_t i = items.size(); i-- > 0;) {
-        tick();
-        Item& it = items[i];
-        if (it.kind == kQuadKind) {
-            const Corners k = corners(it.x1, it.y1, it.x2, it.y2);
-            if (later.covers(possibleFill(k))) {
-                it.keep = 0;
-            } else {
-                later.add(sureFill(k));
-            }
-            continue;
+// Calls kept on one side of the cull: a rectangle, or a marker not dropped yet.
+bool paints(const Item& it) {
+    return it.kind == kQuadKind || (it.keep & kMarker);
+}
+
+Corners paintedCorners(const Item& it) {
+    return it.kind == kQuadKind ? corners(it.x1, it.y1, it.x2, it.y2) : markerCorners(it.x2, it.y2);
+}
+
+// Drops, from call `end - 1` back to `begin`, what later calls surely paint over, `later`
+// holding what the calls from `end` on surely paint. Returns false, part done, once
+// `goesOn` says stop (it is asked every 1,024 calls).
+template <class GoesOn>
+bool cullPiece(std::size_t begin, std::size_t end, Coverage& later, GoesOn goesOn) {
+    for (std::size_t i = end; i-- > begin;) {
+        if (((end - i) & 1023) == 0 && !goesOn()) {
+            return false;
         }
-        if (it.keep & kMarker) { // drawn after its line
-            const Corners k = markerCorners(it.x2, it.y2);
+        Item& it = items[i];
+        if (paints(it)) { // a marker is drawn after its line: it comes first here
+            const Corners k = paintedCorners(it);
             const Box box = possibleFill(k);
             if (box.empty() || later.covers(box)) {
-                it.keep &= ~kMarker;
+                it.keep &= it.kind == kQuadKind ? 0 : ~kMarker;
             } else {
                 later.add(sureFill(k));
             }
         }
-        if (it.keep & kShape) {
+        if (it.kind == kLigneKind && (it.keep & kShape)) {
             const Box box = possibleLine(it);
             if (box.empty() || later.covers(box)) {
                 it.keep &= ~kShape;
             }
         }
+    }
+    return true;
+}
+
+// Runs task(0) here and task(1) to task(count - 1) on threads of their own (here too when
+// the system refuses one), and waits for all of them, also when task(0) throws.
+template <class Task> void inParallel(unsigned count, Task task) {
+    std::vector<std::thread> threads;
+    std::vector<unsigned> here;
+    for (unsigned j = 1; j < count; ++j) {
+        try {
+            threads.emplace_back(task, j);
+        } catch (const std::system_error&) {
+            here.push_back(j);
+        }
+    }
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            for (std::thread& t : threads) {
+                t.join();
+            }
+        }
+    } joiner{threads};
+    task(0u);
+    for (unsigned j : here) {
+        task(j);
+    }
+}
+
+// Below this many calls the cull is a few milliseconds: one thread does it.
+constexpr std::size_t kCullInPieces = 1 << 14;
+
+// Drops, from the last call back to the first, what later calls surely paint over; in
+// pieces on several threads for a large picture. What the calls after a piece surely
+// paint is the union of the sure boxes of every rectangle and marker after it: one that
+// the cull drops lies within the others' already. So each piece starts from that union
+// and goes back on its own, and the result is that of one pass.
+void cull() {
+    const std::size_t n = items.size();
+    const unsigned pieces =
+        n < kCullInPieces ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::size_t> bounds(pieces + 1);
+    for (unsigned j = 0; j <= pieces; ++j) {
+        bounds[j] = n * j / pieces;
+    }
+    // after[j]: what the pieces after piece j surely paint.
+    std::vector<Coverage> after(pieces);
+    if (pieces > 1) {
+        std::vector<Coverage> own(pieces);
+        inParallel(pieces - 1, [&](unsigned t) {
+            const unsigned j = t + 1;
+            for (std::size_t i = bounds[j]; i < bounds[j + 1]; ++i) {
+                if (paints(items[i])) {
+                    own[j].add(sureFill(paintedCorners(items[i])));
+                }
+            }
+        });
+        for (unsigned j = pieces - 1; j-- > 0;) {
+            after[j] = after[j + 1];
+            after[j].merge(own[j + 1]);
+        }
+    }
+    std::atomic<bool> stopping{false};
+    inParallel(pieces, [&](unsigned j) {
+        if (j == 0) {
+            // The drawing's own thread looks at the queue; the others stop with it.
+            if (!cullPiece(bounds[0], bounds[1], after[0], [] { return lookGoesOn(); })) {
+                stopping = true;
+            }
+        } else {
+            cullPiece(bounds[j], bounds[j + 1], after[j], [&stopping] { return !stopping.load(); });
+        }
+    });
+    if (stopping) {
+        stop();
     }
 }
 

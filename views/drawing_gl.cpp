@@ -234,7 +234,7 @@ class Coverage {
     std::vector<std::uint64_t> bits_;
 };
 
-// Calls kept on one side of the cull: a rectangle, or a marker not dropped yet.
+// Whether a call may hide earlier ones: a rectangle, or a marker still kept.
 bool paints(const Item& it) {
     return it.kind == kQuadKind || (it.keep & kMarker);
 }

@@ -60,6 +60,9 @@ void PrintTo(const LimitCase& c, std::ostream* os) {
 class BackgroundScanLimit : public testing::TestWithParam<LimitCase> {
   protected:
     static void SetUpTestSuite() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        return; // every case is skipped: no tree to write
+#endif
         tree_ = new TempTree;
         treegen::Options options;
         options.entries = kEntries;
@@ -67,7 +70,9 @@ class BackgroundScanLimit : public testing::TestWithParam<LimitCase> {
         std::string error;
         ASSERT_TRUE(treegen::WriteTree(options, tree_->path(), &error)) << error;
     }
-    static void TearDownTestSuite() { delete tree_; }
+    static void TearDownTestSuite() {
+        delete tree_;
+    }
     static TempTree* tree_;
 };
 
@@ -82,6 +87,7 @@ TEST_P(BackgroundScanLimit, GivesTheWholeTreeOrSaysItRanOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory does not fit under such limits";
 #endif
+    ASSERT_NE(tree_, nullptr);
     const LimitCase c = GetParam();
     const std::string path = tree_->path();
     std::fflush(nullptr);

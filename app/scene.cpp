@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,7 +25,11 @@ class Measure {
     explicit Measure(Tree::SNode* root) {
         try {
             thread_ = std::thread([this, root] {
-                size_ = MeasureViews(root, &stop_);
+                try {
+                    size_ = MeasureViews(root, &stop_);
+                } catch (const std::bad_alloc&) {
+                    outOfMemory_ = true; // thrown again on the drawing's thread
+                }
                 done_.store(true, std::memory_order_release);
             });
         } catch (const std::system_error&) {
@@ -43,7 +48,8 @@ class Measure {
     Measure& operator=(const Measure&) = delete;
 
     // Waits for the figures, looking at the drawing's `between` meanwhile (DrawingLook:
-    // it may throw DrawingStopped, and the measure is stopped then).
+    // it may throw DrawingStopped, and the measure is stopped then); throws
+    // std::bad_alloc when the measure ran out of memory.
     void wait() {
         while (!done_.load(std::memory_order_acquire)) {
             DrawingLook();
@@ -52,6 +58,9 @@ class Measure {
         if (thread_.joinable()) {
             thread_.join();
         }
+        if (outOfMemory_) {
+            throw std::bad_alloc();
+        }
     }
     const ViewsSize& size() const { return size_; }
 
@@ -59,6 +68,7 @@ class Measure {
     ViewsSize size_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
+    bool outOfMemory_ = false;
     std::thread thread_;
 };
 

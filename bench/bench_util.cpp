@@ -79,6 +79,19 @@ std::string TreeOnDisk(const std::string& trees, std::uint64_t entries, const ch
     return (dir / "tree").string();
 }
 
+std::vector<std::uint64_t> ParseSizes(const char* text) {
+    std::vector<std::uint64_t> sizes;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        sizes.push_back(std::strtoull(p, &end, 10));
+        if (end == p) {
+            break; // not a number: what was read so far
+        }
+        p = *end == ',' ? end + 1 : end;
+    }
+    return sizes;
+}
+
 double MonotonicSeconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);

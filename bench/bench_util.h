@@ -43,6 +43,9 @@ Pair PairedRuns(const std::function<Run()>& ours, const std::function<Run()>& th
 // it cannot be written, prints `program`: why on stderr and exits with 1.
 std::string TreeOnDisk(const std::string& trees, std::uint64_t entries, const char* program);
 
+// Tree sizes as a command line gives them: numbers separated by commas ("100,1000000").
+std::vector<std::uint64_t> ParseSizes(const char* text);
+
 // Seconds on the monotonic clock.
 double MonotonicSeconds();
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "entry_kind.h"
 #include "explore_model.h"
 #include "panel.h"
@@ -135,11 +136,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint64_t> sizes = {100, 1000000, 3000000};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
-            sizes.clear();
-            for (char* p = argv[++i]; *p;) {
-                sizes.push_back(std::strtoull(p, &p, 10));
-                p += *p == ',';
-            }
+            sizes = ParseSizes(argv[++i]);
         } else {
             std::fprintf(stderr, "usage: %s [--sizes N,N,...]\n", argv[0]);
             return 2;

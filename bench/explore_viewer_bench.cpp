@@ -25,11 +25,7 @@ int main(int argc, char** argv) {
     std::string trees = "/tmp/disktree-bench-trees";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
-            sizes.clear();
-            for (char* p = argv[++i]; *p;) {
-                sizes.push_back(std::strtoull(p, &p, 10));
-                p += *p == ',';
-            }
+            sizes = ParseSizes(argv[++i]);
         } else if (std::strcmp(argv[i], "--trees") == 0 && i + 1 < argc) {
             trees = argv[++i];
         } else {

@@ -158,19 +158,6 @@ LRESULT CALLBACK benchProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(w, message, wParam, lParam);
 }
 
-std::vector<std::uint64_t> parseSizes(const char* text) {
-    std::vector<std::uint64_t> sizes;
-    for (const char* p = text; *p;) {
-        char* end = nullptr;
-        sizes.push_back(std::strtoull(p, &end, 10));
-        p = *end == ',' ? end + 1 : end;
-        if (end == p && *p) {
-            break;
-        }
-    }
-    return sizes;
-}
-
 const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
@@ -186,7 +173,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
             before = argv[++i];
         } else if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
-            sizes = parseSizes(argv[++i]);
+            sizes = ParseSizes(argv[++i]);
         } else if (std::strcmp(argv[i], "--trees") == 0 && i + 1 < argc) {
             trees = argv[++i];
         } else if (std::strcmp(argv[i], "--in-process") == 0) {

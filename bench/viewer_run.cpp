@@ -96,6 +96,19 @@ ProcessOptions viewerRun(const std::string& viewer, const std::string& stub,
     return options;
 }
 
+// Presses Escape, then waits (two minutes at most) for the viewer to end: the ms it took.
+double escapeUntilEnd(Display* d, Process& viewer) {
+    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    const double pressed = MonotonicSeconds();
+    XTestFakeKeyEvent(d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    XFlush(d);
+    while (viewer.running() && MonotonicSeconds() - pressed < 120) {
+        SleepMs(1);
+    }
+    return (MonotonicSeconds() - pressed) * 1000;
+}
+
 } // namespace
 
 ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, const std::string& root,
@@ -173,15 +186,7 @@ ViewerFigures RunViewer(const std::string& viewer, const std::string& stub, cons
     f.clickMs = clicks.empty() ? -1 : clicks[clicks.size() / 2];
     f.peakRssBytes = PeakRss(pid);
 
-    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-    const double pressed = MonotonicSeconds();
-    XTestFakeKeyEvent(d, escape, True, CurrentTime);
-    XTestFakeKeyEvent(d, escape, False, CurrentTime);
-    XFlush(d);
-    while (viewerProcess.running() && MonotonicSeconds() - pressed < 120) {
-        SleepMs(1);
-    }
-    f.escapeMs = (MonotonicSeconds() - pressed) * 1000;
+    f.escapeMs = escapeUntilEnd(d, viewerProcess);
     if (viewerProcess.running()) {
         viewerProcess.kill();
         f.error = "Escape did not end the viewer";
@@ -220,15 +225,7 @@ double EscapeDuringFirstDraw(const std::string& viewer, const std::string& stub,
         SleepMs(50); // well inside the first draw
         MovePointer(d, w, 400, 100);
         *during = !painted(d, w);
-        const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-        const double pressed = MonotonicSeconds();
-        XTestFakeKeyEvent(d, escape, True, CurrentTime);
-        XTestFakeKeyEvent(d, escape, False, CurrentTime);
-        XFlush(d);
-        while (viewerProcess.running() && MonotonicSeconds() - pressed < 120) {
-            SleepMs(1);
-        }
-        ms = (MonotonicSeconds() - pressed) * 1000;
+        ms = escapeUntilEnd(d, viewerProcess);
     }
     if (viewerProcess.running()) {
         viewerProcess.kill();
